@@ -1,0 +1,102 @@
+#include "SndBox.h"
+
+#include <mmsystem.h>
+
+#include "Application.h"
+#include "SysUtils.h"
+
+TPlaySoundFunc SndBoxPlaySound = &PlaySoundA;
+
+// ---- worker --------------------------------------------------------------------
+
+TSoundThread::TSoundThread(TSoundBox* ASoundBox) : FSoundBox(ASoundBox) { FreeOnTerminate = true; }
+
+void TSoundThread::Execute()
+{
+    // Synchronous: returns when the sound has ended or another sound of the
+    // process has cut it short. The result does not matter: DoFinal follows
+    // either way.
+    if (FSoundBox->Kind == rkMemory)
+        SndBoxPlaySound(static_cast<LPCSTR>(FSoundBox->FData->Memory()), nullptr, SND_MEMORY);
+    else
+        SndBoxPlaySound(FSoundBox->ResName.c_str(), GetModuleHandleA(nullptr), SND_RESOURCE);
+}
+
+void TSoundThread::DoTerminate()
+{
+    TThread::DoTerminate();
+    TSoundBox* box = FSoundBox;
+    Synchronize([box] { box->DoFinal(); });
+}
+
+// ---- box -------------------------------------------------------------------------
+
+TSoundBox::TSoundBox(TComponent* AOwner) : TComponent(AOwner), FData(new TMemoryStream) {}
+
+TSoundBox::~TSoundBox()
+{
+    // From here on the box counts as being destroyed, so the end notice that
+    // the wait below serves does not call into an owner that is going away.
+    Destroying();
+    if (FSoundThread && FSoundHandle) Application->WaitServing(FSoundHandle, INFINITE);
+    if (FSoundHandle) CloseHandle(FSoundHandle);
+    // An asynchronous sound may still be reading FData: stop it first.
+    if (FPlayedASync) SndBoxPlaySound(nullptr, nullptr, 0);
+    delete FData;
+}
+
+void TSoundBox::DefineProperties(TFiler* filer)
+{
+    TComponent::DefineProperties(filer);
+    filer->DefineBinaryProperty(
+        "Data", [this](TStream& s) { ReadData(s); }, [this](TStream& s) { WriteData(s); }, FData->GetSize() > 0);
+}
+
+void TSoundBox::ReadData(TStream& s)
+{
+    FData->Clear();
+    FData->CopyFrom(s, s.GetSize() - s.GetPosition());
+    FData->SetPosition(0);
+}
+
+void TSoundBox::WriteData(TStream& s) { FData->SaveToStream(s); }
+
+void TSoundBox::Play()
+{
+    if (FSoundThread) return;
+    if (FSoundHandle) {
+        CloseHandle(FSoundHandle);
+        FSoundHandle = nullptr;
+    }
+    FSoundThread = new TSoundThread(this);
+    DuplicateHandle(GetCurrentProcess(), FSoundThread->Handle(), GetCurrentProcess(), &FSoundHandle, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    FSoundThread->Start();
+}
+
+void TSoundBox::PlayASync()
+{
+    if (FSoundThread) return;
+    FPlayedASync = true;
+    if (Kind == rkMemory)
+        SndBoxPlaySound(static_cast<LPCSTR>(FData->Memory()), nullptr, SND_MEMORY | SND_ASYNC);
+    else
+        SndBoxPlaySound(ResName.c_str(), GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+}
+
+void TSoundBox::SetData(TMemoryStream* data)
+{
+    // The system plays straight from FData's memory; growing it could move it.
+    if (FSoundThread) throw EInvalidOperation("サウンドの再生中はデータを変更できません");
+    data->SetPosition(0);
+    FData->CopyFrom(*data, data->GetSize());
+}
+
+void TSoundBox::DoFinal()
+{
+    FSoundThread = nullptr;
+    if (InState(csDestroying)) return;
+    if (OnFinal) OnFinal(this);
+}
+
+void Sndbox::Register() {}

@@ -1,0 +1,180 @@
+#include "Application.h"
+
+#include "SysUtils.h"
+
+namespace {
+const UINT WM_SYNCHRONIZE = WM_APP + 0x100;
+const char* const kHiddenClass = "TApplicationHandOver";
+
+struct SyncCall {
+    const std::function<void()>* fn;
+    std::exception_ptr error;
+};
+
+// Created during static initialisation, which runs on the main thread.
+TApplication gApplication(nullptr);
+}  // namespace
+
+TApplication* Application = &gApplication;
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
+{
+    FMainThreadID = GetCurrentThreadId();
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &TApplication::WndProc;
+    wc.hInstance = inst;
+    wc.lpszClassName = kHiddenClass;
+    RegisterClassA(&wc);
+    // Message-only: never shown, never enumerated, but every loop of this
+    // thread (modal ones too) dispatches what is sent to it.
+    FHandle = CreateWindowExA(0, kHiddenClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    std::string exe = ExeName();
+    size_t slash = exe.find_last_of("\\/");
+    Title = exe.substr(slash == std::string::npos ? 0 : slash + 1);
+    size_t dot = Title.find_last_of('.');
+    if (dot != std::string::npos) Title.erase(dot);
+}
+
+TApplication::~TApplication()
+{
+    if (FHandle) DestroyWindow(FHandle);
+}
+
+LRESULT CALLBACK TApplication::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_SYNCHRONIZE) {
+        auto* call = reinterpret_cast<SyncCall*>(lp);
+        try {
+            (*call->fn)();
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        return 0;
+    }
+    return DefWindowProcA(h, msg, wp, lp);
+}
+
+void TApplication::Synchronize(const std::function<void()>& fn)
+{
+    if (IsMainThread()) {
+        fn();
+        return;
+    }
+    SyncCall call{&fn, nullptr};
+    SendMessageA(FHandle, WM_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&call));
+    if (call.error) std::rethrow_exception(call.error);
+}
+
+DWORD TApplication::WaitServing(HANDLE h, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        DWORD left = timeoutMs == INFINITE ? INFINITE : (elapsed >= timeoutMs ? 0 : timeoutMs - elapsed);
+        DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0 + 1) {
+            // Dispatches the sent messages only; posted input stays queued.
+            MSG m;
+            PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        return r;
+    }
+}
+
+bool TApplication::ProcessMessage()
+{
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (m.message == WM_QUIT) {
+        FTerminated = true;
+        return true;
+    }
+    try {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+    return true;
+}
+
+void TApplication::ProcessMessages()
+{
+    while (ProcessMessage()) {
+    }
+}
+
+bool TApplication::RunUntil(const std::function<bool()>& pred, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        while (ProcessMessage()) {
+            if (pred()) return true;
+        }
+        if (pred()) return true;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+    }
+}
+
+void TApplication::Run()
+{
+    while (!FTerminated) {
+        MSG m;
+        BOOL r = GetMessageA(&m, nullptr, 0, 0);
+        if (r == 0 || r == -1) {
+            FTerminated = true;
+            break;
+        }
+        try {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::HandleException(std::exception_ptr e)
+{
+    if (!IsMainThread()) {
+        // The box belongs to the user-interface thread.
+        try {
+            Synchronize([this, e] { HandleException(e); });
+        } catch (...) {
+        }
+        return;
+    }
+    if (OnException) {
+        try {
+            OnException(this, e);
+        } catch (...) {
+        }
+        return;
+    }
+    ShowException(ExceptionMessage(e));
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    std::string text = message;
+    // A full stop ends the sentence unless the text already ends in punctuation.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += ".";
+    MessageBoxA(nullptr, text.c_str(), Title.c_str(), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+}
+
+std::string TApplication::ExeName() const
+{
+    char buf[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    return std::string(buf, n);
+}

@@ -1,0 +1,32 @@
+// Exceptions and small string helpers shared by every layer.
+#pragma once
+#include <exception>
+#include <string>
+
+// Base of every exception the system raises; Message holds ANSI (Shift-JIS) bytes.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string msg) : Message(std::move(msg)) {}
+    const char* what() const noexcept override { return Message.c_str(); }
+    std::string Message;
+};
+
+#define DECLARE_EXCEPTION(Name, Base) \
+    class Name : public Base {        \
+    public:                           \
+        using Base::Base;             \
+    }
+
+DECLARE_EXCEPTION(EOutOfResources, Exception);
+DECLARE_EXCEPTION(EThread, Exception);
+DECLARE_EXCEPTION(EStreamError, Exception);
+DECLARE_EXCEPTION(EReadError, EStreamError);
+DECLARE_EXCEPTION(EWriteError, EStreamError);
+DECLARE_EXCEPTION(EInvalidOperation, Exception);
+DECLARE_EXCEPTION(EComponentError, Exception);
+
+// The text of whatever exception is in flight (for the error box).
+std::string ExceptionMessage(std::exception_ptr e);
+
+// printf-style formatting into a std::string.
+std::string Format(const char* fmt, ...);

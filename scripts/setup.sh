@@ -1,0 +1,71 @@
+# Sourced by the project's commands: package install, build and the display.
+here=${here:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+
+# The shipped programs are 32-bit. A kernel that runs no 32-bit code (and so
+# no 32-bit Wine) gets the same sources built as 64-bit programs for running;
+# the 32-bit build is still compiled.
+kz_can_run_32bit() {
+  [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --version >/dev/null 2>&1
+}
+
+kz_install() {
+  local pkgs=(mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb xdotool
+              locales fonts-ipafont-gothic googletest cmake make imagemagick x11-utils)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    KZ_APT_UPDATED=
+  fi
+  kz_can_run_32bit && pkgs+=(wine32:i386)
+  local missing=()
+  for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q ' installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
+    sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+}
+
+kz_configure_build() {
+  if kz_can_run_32bit; then KZ_ARCH=i686; else KZ_ARCH=x86_64; fi
+  KZ_BUILD=${KZ_BUILD:-$here/build/$KZ_ARCH}
+  local jobs; jobs=$(nproc)
+  cmake -S "$here" -B "$KZ_BUILD" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$KZ_ARCH-mingw.cmake" >/dev/null
+  cmake --build "$KZ_BUILD" -j "$jobs"
+  if [ "$KZ_ARCH" != i686 ]; then
+    # The shipped 32-bit programs must keep compiling even where they cannot run.
+    cmake -S "$here" -B "$here/build/i686" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-i686-mingw.cmake" \
+          -DKZ_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$here/build/i686" -j "$jobs"
+  fi
+  export KZ_ARCH KZ_BUILD
+  KZ_WINE_RUN=("$here/cmake/wine-run.sh" "$KZ_BUILD/wineprefix" "$KZ_ARCH")
+}
+
+kz_start_display() {
+  local n=77
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  KZ_XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+}
+
+kz_stop_display() {
+  WINEPREFIX="$KZ_BUILD/wineprefix" wineserver -k >/dev/null 2>&1 || true
+  [ -n "${KZ_XVFB_PID:-}" ] && kill "$KZ_XVFB_PID" 2>/dev/null || true
+}
+
+kz_init_prefix() {
+  # First start of a prefix takes seconds: do it once, before the tests run in parallel.
+  "${KZ_WINE_RUN[@]}" cmd /c exit >/dev/null 2>&1 || true
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: installs what is missing (Debian),
+# configures, builds, starts one Xvfb for the whole run and stops it after.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/setup.sh"
+
+kz_install
+kz_configure_build
+kz_start_display
+trap kz_stop_display EXIT
+kz_init_prefix
+
+cd "$KZ_BUILD"
+ctest --output-on-failure -j "${KZ_JOBS:-4}" "$@"

@@ -1,0 +1,29 @@
+// Helpers shared by the tests.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Exceptions that reached the application's error box during the test.
+extern std::vector<std::string> gErrorBox;
+
+// Milliseconds on the high-resolution clock.
+double NowMs();
+
+// Runs the message loop for ms milliseconds.
+void PumpFor(DWORD ms);
+// Runs the message loop until pred holds or ms pass; true if it held.
+bool PumpUntil(const std::function<bool()>& pred, DWORD ms);
+
+// Bytes of a text as the programs hold it (Shift-JIS), written as hex escapes
+// so the comparison does not depend on the compiler's charset options.
+std::string Hex(const std::string& s);
+
+// Processor time (user + kernel) of this process in milliseconds.
+double ProcessCpuMs();
+
+// Folder for scratch files of one test, created empty.
+std::string ScratchDir(const std::string& name);

@@ -1,0 +1,237 @@
+// The sound box's ordering through a recorder in place of the system's sound call.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "Application.h"
+#include "SndBox.h"
+#include "SysUtils.h"
+#include "TestUtil.h"
+
+namespace {
+
+struct Call {
+    const void* sound;
+    DWORD flags;
+    DWORD thread;
+};
+
+std::mutex gMutex;
+std::vector<Call> gCalls;
+DWORD gPlayMs = 150;  // how long a synchronous "sound" lasts
+
+BOOL WINAPI RecordingPlaySound(LPCSTR sound, HMODULE, DWORD flags)
+{
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gCalls.push_back({sound, flags, GetCurrentThreadId()});
+    }
+    if (!(flags & SND_ASYNC) && sound) Sleep(gPlayMs);
+    return TRUE;
+}
+
+std::vector<Call> Calls()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gCalls;
+}
+
+class SoundBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gCalls.clear();
+        gPlayMs = 150;
+        SndBoxPlaySound = &RecordingPlaySound;
+    }
+    void TearDown() override { SndBoxPlaySound = &PlaySoundA; }
+};
+
+void SetBytes(TSoundBox& box, const std::string& bytes)
+{
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    box.SetData(&m);
+}
+
+TEST_F(SoundBox, TwoPlaysInARowGiveOneSoundAndOneFinalAfterTheReferenceIsCleared)
+{
+    TSoundBox box(nullptr);
+    SetBytes(box, "RIFF....WAVE");
+    int finals = 0;
+    bool playingInFinal = true;
+    box.OnFinal = [&](TObject* sender) {
+        EXPECT_EQ(sender, &box);
+        EXPECT_EQ(GetCurrentThreadId(), Application->MainThreadID());
+        playingInFinal = box.Playing();
+        ++finals;
+    };
+    box.Play();
+    box.Play();
+    EXPECT_TRUE(box.Playing());
+    PumpUntil([&] { return finals > 0; }, 2000);
+    PumpFor(200);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].flags, static_cast<DWORD>(SND_MEMORY));
+    EXPECT_EQ(Calls()[0].sound, box.GetData()->Memory());
+    EXPECT_NE(Calls()[0].thread, GetCurrentThreadId());
+    EXPECT_EQ(finals, 1);
+    EXPECT_FALSE(playingInFinal);
+}
+
+TEST_F(SoundBox, PlayInsideFinalStartsANewSound)
+{
+    TSoundBox box(nullptr);
+    SetBytes(box, "RIFF");
+    int finals = 0;
+    box.OnFinal = [&](TObject*) {
+        if (++finals == 1) box.Play();
+    };
+    box.Play();
+    PumpUntil([&] { return finals == 2; }, 3000);
+    EXPECT_EQ(finals, 2);
+    EXPECT_EQ(Calls().size(), 2u);
+}
+
+TEST_F(SoundBox, EmptyDataGivesNoImageAndStillEnds)
+{
+    TSoundBox box(nullptr);
+    int finals = 0;
+    box.OnFinal = [&](TObject*) { ++finals; };
+    box.Play();
+    PumpUntil([&] { return finals == 1; }, 2000);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].sound, nullptr);
+    EXPECT_EQ(finals, 1);
+}
+
+TEST_F(SoundBox, AsyncIsSkippedDuringPlayAndPlayFollowsAsync)
+{
+    TSoundBox box(nullptr);
+    SetBytes(box, "RIFF");
+    int finals = 0;
+    box.OnFinal = [&](TObject*) { ++finals; };
+    box.Play();
+    box.PlayASync();  // the Play sound still plays: nothing
+    PumpUntil([&] { return finals == 1; }, 2000);
+    box.PlayASync();
+    box.Play();  // cuts the async sound short, as the system does
+    PumpUntil([&] { return finals == 2; }, 2000);
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].flags, static_cast<DWORD>(SND_MEMORY));
+    EXPECT_EQ(calls[1].flags, static_cast<DWORD>(SND_MEMORY | SND_ASYNC));
+    EXPECT_EQ(calls[1].thread, GetCurrentThreadId());
+    EXPECT_EQ(calls[2].flags, static_cast<DWORD>(SND_MEMORY));
+}
+
+TEST_F(SoundBox, ResourceKindNamesTheResource)
+{
+    TSoundBox box(nullptr);
+    box.Kind = rkResource;
+    box.ResName = "ALARM";
+    int finals = 0;
+    box.OnFinal = [&](TObject*) { ++finals; };
+    box.Play();
+    PumpUntil([&] { return finals == 1; }, 2000);
+    box.PlayASync();
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].flags, static_cast<DWORD>(SND_RESOURCE));
+    EXPECT_EQ(calls[1].flags, static_cast<DWORD>(SND_RESOURCE | SND_ASYNC));
+}
+
+TEST_F(SoundBox, DestroyingWaitsForTheSoundAndGivesNoFinalToADyingOwner)
+{
+    gPlayMs = 400;
+    auto* owner = new TComponent(nullptr);
+    auto* box = new TSoundBox(owner);
+    SetBytes(*box, "RIFF");
+    int finals = 0;
+    box->OnFinal = [&](TObject*) { ++finals; };
+    box->Play();
+    Sleep(50);
+    double start = NowMs();
+    FreeComponent(owner);
+    double took = NowMs() - start;
+    EXPECT_GE(took, 300.0);  // the sound is not cut short
+    EXPECT_EQ(finals, 0);
+    EXPECT_EQ(Calls().size(), 1u);
+}
+
+TEST_F(SoundBox, SetDataWritesAtTheCurrentPositionAndRefusesWhilePlaying)
+{
+    TSoundBox box(nullptr);
+    SetBytes(box, "0123456789");
+    // As loaded from a form: position 0, so a shorter image overwrites the start.
+    box.GetData()->SetPosition(0);
+    SetBytes(box, "abc");
+    EXPECT_EQ(std::string(static_cast<char*>(box.GetData()->Memory()), 10), "abc3456789");
+    SetBytes(box, "0123456789XY");  // appends after the first write
+    EXPECT_EQ(box.GetData()->GetSize(), 15);
+    EXPECT_EQ(std::string(static_cast<char*>(box.GetData()->Memory()), 15), "abc0123456789XY");
+
+    int finals = 0;
+    box.OnFinal = [&](TObject*) { ++finals; };
+    box.Play();
+    EXPECT_THROW(SetBytes(box, "zz"), EInvalidOperation);
+    PumpUntil([&] { return finals == 1; }, 2000);
+    EXPECT_EQ(box.GetData()->GetSize(), 15);
+    EXPECT_NO_THROW(SetBytes(box, "zz"));
+}
+
+// A filer that keeps each byte-block property in a stream of its own.
+struct BlockFiler : TFiler {
+    bool writing = true;
+    std::map<std::string, TMemoryStream*> blocks;
+    ~BlockFiler() override
+    {
+        for (auto& b : blocks) delete b.second;
+    }
+    void DefineBinaryProperty(const std::string& name, TStreamProc readData, TStreamProc writeData,
+                              bool hasData) override
+    {
+        if (writing) {
+            if (!hasData) return;
+            auto* s = new TMemoryStream;
+            writeData(*s);
+            blocks[name] = s;
+        } else if (blocks.count(name)) {
+            blocks[name]->SetPosition(0);
+            readData(*blocks[name]);
+        }
+    }
+};
+
+TEST_F(SoundBox, DataIsStoredOnlyWhenItHoldsBytesAndReadsBackByteForByte)
+{
+    TSoundBox empty(nullptr);
+    BlockFiler f1;
+    empty.DefineProperties(&f1);
+    EXPECT_TRUE(f1.blocks.empty());
+
+    std::string image;
+    for (int i = 0; i < 32748; ++i) image += static_cast<char>((i * 31) ^ (i >> 3));
+    TSoundBox box(nullptr);
+    SetBytes(box, image);
+    BlockFiler f2;
+    box.DefineProperties(&f2);
+    ASSERT_EQ(f2.blocks.count("Data"), 1u);
+    EXPECT_EQ(f2.blocks["Data"]->GetSize(), 32748);
+
+    TSoundBox loaded(nullptr);
+    SetBytes(loaded, "old content that the stored block replaces entirely, whatever its length is");
+    f2.writing = false;
+    loaded.DefineProperties(&f2);
+    ASSERT_EQ(loaded.GetData()->GetSize(), 32748);
+    EXPECT_EQ(std::memcmp(loaded.GetData()->Memory(), image.data(), image.size()), 0);
+    EXPECT_EQ(loaded.GetData()->GetPosition(), 0);
+}
+
+}  // namespace
