@@ -38,7 +38,7 @@ kz_configure_build() {
   local jobs; jobs=$(nproc)
   cmake -S "$here" -B "$KZ_BUILD" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$KZ_ARCH-mingw.cmake" >/dev/null
   cmake --build "$KZ_BUILD" -j "$jobs"
-  if [ "$KZ_ARCH" != i686 ]; then
+  if [ "$KZ_ARCH" != i686 ] && [ -z "${KZ_SKIP_I686:-}" ]; then
     # The shipped 32-bit programs must keep compiling even where they cannot run.
     cmake -S "$here" -B "$here/build/i686" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-i686-mingw.cmake" \
           -DKZ_BUILD_TESTS=OFF >/dev/null
