@@ -310,6 +310,37 @@ TEST(ThreadTimer, TicksArriveWhileAPopupMenuIsOpen)
     EXPECT_GE(took, 400.0);  // the menu really was open for the ticks
 }
 
+TEST(ThreadTimer, TicksArriveWhileAWindowIsBeingMoved)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KzMoveHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "KzMoveHost", "move host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 120,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(host);
+    SetForegroundWindow(host);
+    PumpFor(100);
+    TThreadTimer t(nullptr);
+    t.SetInterval(100);
+    int n = 0;
+    bool inLoop = false;
+    t.SetOnTimer([&](TObject*) {
+        ++n;
+        if (n == 5) PostMessageA(host, WM_KEYDOWN, VK_ESCAPE, 0);  // ends the move loop
+    });
+    double start = NowMs();
+    // The keyboard move of the system menu: the system runs its own loop until a key ends it.
+    SendMessageA(host, WM_SYSCOMMAND, SC_MOVE, 0);
+    double took = NowMs() - start;
+    inLoop = took >= 400.0;
+    t.SetEnabled(false);
+    DestroyWindow(host);
+    EXPECT_GE(n, 5);
+    EXPECT_TRUE(inLoop) << "the move loop returned after " << took << " ms";
+}
+
 TEST(ThreadTimer, AnIdleTimerCostsNoProcessorTimeBetweenPeriods)
 {
     TThreadTimer t(nullptr);
