@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "SysUtils.h"
+#include "TypInfo.h"
 
 TPlaySoundFunc SndBoxPlaySound = &PlaySoundA;
 
@@ -97,6 +98,16 @@ void TSoundBox::DoFinal()
     FSoundThread = nullptr;
     if (InState(csDestroying)) return;
     if (OnFinal) OnFinal(this);
+}
+
+static const TEnumInfo ResKindNames{"rkMemory", "rkResource"};
+
+// Kind has no default, so every form states it.
+PUBLISHED(TSoundBox, TComponent)
+{
+    p.Enum("Kind", &TSoundBox::Kind, &TSoundBox::Kind, ResKindNames);
+    p.String("ResName", &TSoundBox::ResName, &TSoundBox::ResName);
+    p.Event("OnFinal", &TSoundBox::OnFinal, &TSoundBox::OnFinal);
 }
 
 void Sndbox::Register() {}

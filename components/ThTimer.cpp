@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "SysUtils.h"
+#include "TypInfo.h"
 
 TThreadTimerLink::~TThreadTimerLink()
 {
@@ -136,6 +137,19 @@ void TThreadTimer::Tick(UINT firedID)
         // The error box, then the next period as usual.
         Application->HandleException(std::current_exception());
     }
+}
+
+// The worker starts at tpNormal, so the forms store their priority even when
+// it is the usual one.
+static const TEnumInfo ThreadPriorityNames{"tpIdle",   "tpLowest",  "tpLower",       "tpNormal",
+                                           "tpHigher", "tpHighest", "tpTimeCritical"};
+
+PUBLISHED(TThreadTimer, TComponent)
+{
+    p.Bool("Enabled", &TThreadTimer::GetEnabled, &TThreadTimer::SetEnabled, true);
+    p.Unsigned("Interval", &TThreadTimer::GetInterval, &TThreadTimer::SetInterval, 1000);
+    p.Event("OnTimer", &TThreadTimer::GetOnTimer, &TThreadTimer::SetOnTimer);
+    p.Enum("Priority", &TThreadTimer::GetPriority, &TThreadTimer::SetPriority, ThreadPriorityNames, tpIdle);
 }
 
 void Thtimer::Register()

@@ -38,6 +38,9 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
 
 TApplication::~TApplication()
 {
+    // The forms it owns go while the application's own fields are still
+    // there for their destructors to look at (MainForm).
+    while (ComponentCount() > 0) FreeComponent(Components(ComponentCount() - 1));
     if (FHandle) DestroyWindow(FHandle);
 }
 

@@ -9,6 +9,8 @@
 
 #include "Classes.h"
 
+class TForm;
+
 using TExceptionEvent = std::function<void(TObject* Sender, std::exception_ptr e)>;
 
 class TApplication : public TComponent {
@@ -46,6 +48,8 @@ public:
     std::string ExeName() const;
     std::string Title;
     TExceptionEvent OnException;
+    // Closing this form ends the message loop.
+    TForm* MainForm = nullptr;
 
 private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);

@@ -1,6 +1,7 @@
 #include "SysUtils.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -32,4 +33,66 @@ std::string Format(const char* fmt, ...)
     }
     va_end(ap2);
     return out;
+}
+
+namespace {
+int HexDigit(unsigned char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+}  // namespace
+
+// Settings files hand us arbitrary text, so the magnitude is gathered in 64
+// bits and checked before anything is narrowed; a digit run long enough to
+// overflow even that is refused as soon as it leaves the 32-bit range.
+bool TryStrToInt(const std::string& s, int& value)
+{
+    size_t i = 0, n = s.size();
+    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    bool hex = false;
+    if (i < n && s[i] == '$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i == n) return false;
+    uint64_t mag = 0;
+    for (; i < n; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int d = hex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (d < 0) return false;
+        mag = mag * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+        if (mag > 0xFFFFFFFFull) return false;
+    }
+    if (hex) {
+        // A hexadecimal number is a 32-bit pattern; a sign negates the pattern.
+        uint32_t bits = static_cast<uint32_t>(mag);
+        if (negative) bits = 0u - bits;
+        value = static_cast<int>(static_cast<int32_t>(bits));
+        return true;
+    }
+    int64_t v = negative ? -static_cast<int64_t>(mag) : static_cast<int64_t>(mag);
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+int StrToIntDef(const std::string& s, int def)
+{
+    int v;
+    return TryStrToInt(s, v) ? v : def;
+}
+
+int StrToInt(const std::string& s)
+{
+    int v;
+    if (!TryStrToInt(s, v)) throw EConvertError(Format("'%s' は正しい整数ではありません", s.c_str()));
+    return v;
 }

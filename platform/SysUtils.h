@@ -24,9 +24,18 @@ DECLARE_EXCEPTION(EReadError, EStreamError);
 DECLARE_EXCEPTION(EWriteError, EStreamError);
 DECLARE_EXCEPTION(EInvalidOperation, Exception);
 DECLARE_EXCEPTION(EComponentError, Exception);
+DECLARE_EXCEPTION(EConvertError, Exception);
+DECLARE_EXCEPTION(EListError, Exception);
 
 // The text of whatever exception is in flight (for the error box).
 std::string ExceptionMessage(std::exception_ptr e);
 
 // printf-style formatting into a std::string.
 std::string Format(const char* fmt, ...);
+
+// Integer text: optional blanks and sign, then decimal digits or a hexadecimal
+// number after "$" or "0x"; nothing may follow. Decimal must fit 32 bits
+// signed, hexadecimal 32 bits as a pattern ("$FFFFFFFF" is -1).
+bool TryStrToInt(const std::string& s, int& value);
+int StrToIntDef(const std::string& s, int def);
+int StrToInt(const std::string& s);  // raises EConvertError

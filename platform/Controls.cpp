@@ -1,0 +1,926 @@
+#include "Controls.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <set>
+
+#include "Application.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+namespace {
+
+const char* const kControlProp = "KzControl";
+
+// The control whose window CreateWindowExA is making: its first message binds
+// the two (WM_NCCREATE is not the first one for every window).
+TWinControl* gCreatingControl = nullptr;
+// Window messages being handled on this (the user-interface) thread, nested.
+int gDispatchDepth = 0;
+// Control canvases that hold a DC taken outside a paint.
+std::vector<TControlCanvas*> gCanvasesWithDC;
+
+int ClampInt(int64_t v, int64_t lo = INT_MIN, int64_t hi = INT_MAX)
+{
+    return static_cast<int>(std::min(std::max(v, lo), hi));
+}
+
+TShiftState KeysToShift(WPARAM keys)
+{
+    TShiftState s = 0;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+enum TMouseKind { mkNone, mkMove, mkDown, mkUp };
+
+TMouseKind MouseKind(UINT msg, TMouseButton& button)
+{
+    switch (msg) {
+    case WM_MOUSEMOVE: return mkMove;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: button = mbLeft; return mkDown;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: button = mbRight; return mkDown;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: button = mbMiddle; return mkDown;
+    case WM_LBUTTONUP: button = mbLeft; return mkUp;
+    case WM_RBUTTONUP: button = mbRight; return mkUp;
+    case WM_MBUTTONUP: button = mbMiddle; return mkUp;
+    default: return mkNone;
+    }
+}
+
+// Puts a DC's state back however the drawing in between ended.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC dc) : FDC(dc), FSaved(SaveDC(dc)) {}
+    ~TSavedDC() { RestoreDC(FDC, FSaved); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC FDC;
+    int FSaved;
+};
+
+// Detaches a borrowed DC from a canvas when the painting ends.
+class TCanvasPaint {
+public:
+    TCanvasPaint(TControlCanvas* canvas, HDC dc) : FCanvas(canvas)
+    {
+        FCanvas->FreeHandle();
+        FCanvas->SetHandle(dc);
+    }
+    ~TCanvasPaint() { FCanvas->SetHandle(nullptr); }
+    TCanvasPaint(const TCanvasPaint&) = delete;
+    TCanvasPaint& operator=(const TCanvasPaint&) = delete;
+
+private:
+    TControlCanvas* FCanvas;
+};
+
+}  // namespace
+
+// ---- TControlCanvas ------------------------------------------------------------------
+
+TControlCanvas::TControlCanvas(TControl* AControl) : FControl(AControl) {}
+
+TControlCanvas::~TControlCanvas() { FreeHandle(); }
+
+void TControlCanvas::CreateHandle()
+{
+    HWND window;
+    POINT origin{0, 0};
+    bool windowless = false;
+    if (auto* wc = dynamic_cast<TWinControl*>(FControl)) {
+        window = wc->Handle();
+    } else {
+        TWinControl* parent = FControl->GetParent();
+        if (!parent) throw EInvalidOperation(Format("コントロール '%s' に親ウィンドウがありません", FControl->GetName().c_str()));
+        window = parent->Handle();
+        origin = POINT{FControl->GetLeft(), FControl->GetTop()};
+        windowless = true;
+    }
+    HDC dc = GetDC(window);
+    if (!dc) throw EOutOfResources("デバイスコンテキストを取得できません");
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    // In the moved coordinates, so the clip is the control's own rectangle.
+    if (windowless) IntersectClipRect(dc, 0, 0, FControl->GetWidth(), FControl->GetHeight());
+    FWindow = window;
+    FDC = dc;
+    gCanvasesWithDC.push_back(this);
+    SetHandle(dc);
+}
+
+void TControlCanvas::FreeHandle()
+{
+    if (!FDC) return;
+    SetHandle(nullptr);
+    ReleaseDC(FWindow, FDC);
+    FDC = nullptr;
+    FWindow = nullptr;
+    gCanvasesWithDC.erase(std::remove(gCanvasesWithDC.begin(), gCanvasesWithDC.end(), this), gCanvasesWithDC.end());
+}
+
+// A DC kept by a canvas after the message that took it would go stale as the
+// control moves, and the system has only so many to give.
+void FreeDeviceContexts()
+{
+    while (!gCanvasesWithDC.empty()) gCanvasesWithDC.back()->FreeHandle();
+}
+
+// ---- TControl --------------------------------------------------------------------------
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont)
+{
+    FFont->OnChange = [this](TObject*) {
+        if (!FTakingParentFont) FParentFont = false;
+        FontChanged();
+    };
+}
+
+TControl::~TControl()
+{
+    if (FParent) FParent->RemoveControl(this);
+    delete FFont;
+}
+
+void TControl::SetParent(TWinControl* AParent)
+{
+    if (AParent == FParent) return;
+    for (TControl* p = AParent; p; p = p->FParent)
+        if (p == this) throw EInvalidOperation("コントロールを自身の子にはできません");
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+    ParentFontChanged();
+    ParentColorChanged();
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    Invalidate();
+    FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
+    Invalidate();
+}
+
+RECT TControl::GetClientRect() { return RECT{0, 0, FWidth, FHeight}; }
+
+int TControl::GetClientWidth()
+{
+    RECT r = GetClientRect();
+    return r.right - r.left;
+}
+
+int TControl::GetClientHeight()
+{
+    RECT r = GetClientRect();
+    return r.bottom - r.top;
+}
+
+// The frame around the client area stays as it is.
+void TControl::SetClientWidth(int value)
+{
+    SetWidth(ClampInt(int64_t(FWidth) - GetClientWidth() + value, 0));
+}
+
+void TControl::SetClientHeight(int value)
+{
+    SetHeight(ClampInt(int64_t(FHeight) - GetClientHeight() + value, 0));
+}
+
+POINT TControl::ClientToScreen(POINT p)
+{
+    if (IsWindowed()) {
+        ::ClientToScreen(static_cast<TWinControl*>(this)->Handle(), &p);
+        return p;
+    }
+    p.x += FLeft, p.y += FTop;
+    return FParent ? FParent->ClientToScreen(p) : p;
+}
+
+POINT TControl::ScreenToClient(POINT p)
+{
+    if (IsWindowed()) {
+        ::ScreenToClient(static_cast<TWinControl*>(this)->Handle(), &p);
+        return p;
+    }
+    if (FParent) p = FParent->ScreenToClient(p);
+    p.x -= FLeft, p.y -= FTop;
+    return p;
+}
+
+void TControl::SetVisible(bool value)
+{
+    if (value == FVisible) return;
+    if (FVisible) Invalidate();  // the place it leaves
+    FVisible = value;
+    Invalidate();
+}
+
+void TControl::SetEnabled(bool value)
+{
+    if (value == FEnabled) return;
+    FEnabled = value;
+    Invalidate();
+}
+
+void TControl::SetCaption(const std::string& value)
+{
+    if (value == FCaption) return;
+    FCaption = value;
+    CaptionChanged();
+}
+
+void TControl::SetColor(TColor value)
+{
+    FParentColor = false;
+    if (value == FColor) return;
+    FColor = value;
+    ColorChanged();
+}
+
+void TControl::SetParentColor(bool value)
+{
+    FParentColor = value;
+    ParentColorChanged();
+}
+
+void TControl::ParentColorChanged()
+{
+    if (!FParentColor || !FParent || FParent->FColor == FColor) return;
+    FColor = FParent->FColor;
+    ColorChanged();
+}
+
+void TControl::SetFont(const TFont& value)
+{
+    FFont->Assign(value);  // its OnChange ends ParentFont
+    FParentFont = false;
+}
+
+void TControl::SetParentFont(bool value)
+{
+    FParentFont = value;
+    ParentFontChanged();
+}
+
+void TControl::ParentFontChanged()
+{
+    if (!FParentFont || !FParent) return;
+    FTakingParentFont = true;
+    try {
+        FFont->Assign(*FParent->FFont);
+    } catch (...) {
+        FTakingParentFont = false;
+        throw;
+    }
+    FTakingParentFont = false;
+}
+
+void TControl::BringToFront()
+{
+    if (!FParent) return;
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.push_back(this);
+    Invalidate();
+}
+
+void TControl::SendToBack()
+{
+    if (!FParent) return;
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.insert(list.begin(), this);
+    Invalidate();
+}
+
+void TControl::Invalidate()
+{
+    if (FVisible && FParent) FParent->InvalidateArea(GetBoundsRect());
+}
+
+void TControl::Repaint()
+{
+    Invalidate();
+    Update();
+}
+
+void TControl::Update()
+{
+    if (FParent) FParent->Update();
+}
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    TMessage m{Msg, WParam, LParam, 0};
+    Dispatch(m);
+    return m.Result;
+}
+
+// Mouse messages arrive here in the control's own coordinates; their
+// default handling is the window's business (TWinControl::WndMouse).
+void TControl::Dispatch(TMessage& Message)
+{
+    if (!(ControlStyle & csDoubleClicks) && (Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK ||
+                                             Message.Msg == WM_MBUTTONDBLCLK))
+        Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;  // the same step for all three buttons
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN: ButtonDown(Message, mbLeft, false); return;
+    case WM_RBUTTONDOWN: ButtonDown(Message, mbRight, false); return;
+    case WM_MBUTTONDOWN: ButtonDown(Message, mbMiddle, false); return;
+    case WM_LBUTTONDBLCLK: ButtonDown(Message, mbLeft, true); return;
+    case WM_RBUTTONDBLCLK: ButtonDown(Message, mbRight, true); return;
+    case WM_MBUTTONDBLCLK: ButtonDown(Message, mbMiddle, true); return;
+    case WM_LBUTTONUP: ButtonUp(Message, mbLeft); return;
+    case WM_RBUTTONUP: ButtonUp(Message, mbRight); return;
+    case WM_MBUTTONUP: ButtonUp(Message, mbMiddle); return;
+    case WM_MOUSEMOVE:
+        MouseMove(KeysToShift(Message.WParam), GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+        return;
+    default: DefaultHandler(Message);
+    }
+}
+
+void TControl::DefaultHandler(TMessage&) {}
+
+TWinControl* TControl::MouseWindow()
+{
+    return IsWindowed() ? static_cast<TWinControl*>(this) : FParent;
+}
+
+// A handler may free the control it was called for: the window's
+// FMouseTarget tells whether this control is still there to go on with.
+void TControl::ButtonDown(TMessage& m, TMouseButton button, bool dbl)
+{
+    int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+    TShiftState shift = KeysToShift(m.WParam);
+    TWinControl* w = MouseWindow();
+    if (w) {
+        if (ControlStyle & csCaptureMouse) w->SetCaptureControl(this);
+        if (button == mbLeft) w->FClickedControl = (!dbl && (ControlStyle & csClickEvents)) ? this : nullptr;
+        w->FMouseTarget = this;
+    }
+    if (dbl) {
+        if (ControlStyle & csClickEvents) DblClick();
+        if (w && w->FMouseTarget != this) return;
+        shift |= ssDouble;
+    }
+    MouseDown(button, shift, x, y);
+}
+
+void TControl::ButtonUp(TMessage& m, TMouseButton button)
+{
+    int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+    TShiftState shift = KeysToShift(m.WParam);
+    TWinControl* w = MouseWindow();
+    bool click = false;
+    if (w) {
+        if (button == mbLeft && w->FClickedControl == this) {
+            w->FClickedControl = nullptr;
+            RECT r = GetClientRect();
+            click = PtInRect(&r, POINT{x, y}) != 0;
+        }
+        w->FMouseTarget = this;
+    }
+    if (click) {
+        Click();
+        if (w && w->FMouseTarget != this) return;
+    }
+    MouseUp(button, shift, x, y);
+}
+
+void TControl::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+// ---- TGraphicControl -----------------------------------------------------------------
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(new TControlCanvas(this)) {}
+
+TGraphicControl::~TGraphicControl() { delete FCanvas; }
+
+void TGraphicControl::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == WM_PAINT && Message.WParam) {
+        TCanvasPaint paint(FCanvas, reinterpret_cast<HDC>(Message.WParam));
+        Paint();
+        return;
+    }
+    TControl::Dispatch(Message);
+}
+
+// ---- TWinControl -----------------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(new TBrush)
+{
+    FBrush->Color = GetColor();
+}
+
+TWinControl::~TWinControl()
+{
+    for (TControl* c : FControls) c->FParent = nullptr;
+    FControls.clear();
+    FCaptureControl = FClickedControl = FMouseTarget = nullptr;
+    if (FHandle) {
+        // What is left of the object is no place for the window's last messages.
+        HWND h = FHandle;
+        RemovePropA(h, kControlProp);
+        FHandle = nullptr;
+        DestroyWindow(h);
+    }
+    delete FBrush;
+}
+
+HWND TWinControl::Handle()
+{
+    if (!FHandle) CreateWnd();
+    return FHandle;
+}
+
+void TWinControl::DestroyHandle()
+{
+    if (FHandle) DestroyWindow(FHandle);  // WM_NCDESTROY lets go of the handle
+    FHandle = nullptr;
+}
+
+TWinControl* TWinControl::FromHandle(HWND h)
+{
+    return h ? static_cast<TWinControl*>(GetPropA(h, kControlProp)) : nullptr;
+}
+
+void TWinControl::CreateParams(TCreateParams& Params)
+{
+    Params.Caption = GetCaption();
+    Params.X = FLeft, Params.Y = FTop, Params.Width = FWidth, Params.Height = FHeight;
+    Params.Style = GetParent() ? (WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) : (WS_POPUP | WS_CLIPCHILDREN);
+    if (FVisible) Params.Style |= WS_VISIBLE;
+    if (!FEnabled) Params.Style |= WS_DISABLED;
+    Params.WinClassName = "TWinControl";
+}
+
+void TWinControl::CreateWnd()
+{
+    TCreateParams p;
+    CreateParams(p);
+    // The parent's window is only asked for here, so that merely computing
+    // the parameters (for the client size) never makes one.
+    if ((p.Style & WS_CHILD) && !p.WndParent) {
+        if (!GetParent()) throw EInvalidOperation(Format("コントロール '%s' に親ウィンドウがありません", GetName().c_str()));
+        p.WndParent = GetParent()->Handle();
+        if (FHandle) return;  // the parent's creation made this one too
+    }
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    static std::set<std::string> registered;
+    if (!registered.count(p.WinClassName)) {
+        WNDCLASSA wc{};
+        wc.style = p.ClassStyle;
+        wc.lpfnWndProc = &TWinControl::WndProc;
+        wc.hInstance = inst;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = p.WinClassName.c_str();
+        // The background is ours to paint (WM_ERASEBKGND), or not to paint.
+        if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            throw EOutOfResources(Format("ウィンドウクラス %s を登録できません", p.WinClassName.c_str()));
+        registered.insert(p.WinClassName);
+    }
+    gCreatingControl = this;
+    HWND h = CreateWindowExA(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
+                             p.Height, p.WndParent, nullptr, inst, nullptr);
+    gCreatingControl = nullptr;
+    if (!h) throw EOutOfResources(Format("ウィンドウ %s を作成できません", GetName().c_str()));
+    FHandle = h;
+    UpdateBoundsFromWindow();
+    for (TControl* c : FControls)
+        if (c->IsWindowed() && c->FVisible) static_cast<TWinControl*>(c)->HandleNeeded();
+}
+
+LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TWinControl* c = FromHandle(h);
+    if (!c) {
+        c = gCreatingControl;
+        if (!c) return DefWindowProcA(h, msg, wp, lp);
+        gCreatingControl = nullptr;
+        c->FHandle = h;
+        SetPropA(h, kControlProp, c);
+    }
+    if (msg == CM_RELEASE) {
+        // Freed only when none of its own messages is being handled further
+        // up the stack; otherwise once the outermost of them is done.
+        if (c->FDispatchDepth == 0) {
+            try {
+                FreeComponent(c);
+            } catch (...) {
+                Application->HandleException(std::current_exception());
+            }
+        } else {
+            c->FReleasePending = true;
+        }
+        return 0;
+    }
+    TMessage m{msg, wp, lp, 0};
+    ++gDispatchDepth;
+    ++c->FDispatchDepth;
+    try {
+        c->Dispatch(m);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
+    --c->FDispatchDepth;
+    --gDispatchDepth;
+    if (msg == WM_NCDESTROY) {
+        RemovePropA(h, kControlProp);
+        if (c->FHandle == h) c->FHandle = nullptr;
+    } else if (c->FReleasePending && c->FDispatchDepth == 0) {
+        c->FReleasePending = false;
+        PostMessageA(h, CM_RELEASE, 0, 0);
+    }
+    if (gDispatchDepth == 0) FreeDeviceContexts();
+    return m.Result;
+}
+
+void TWinControl::InsertControl(TControl* c)
+{
+    FControls.push_back(c);
+    c->FParent = this;
+    if (c->IsWindowed()) {
+        if (FHandle && c->FVisible) static_cast<TWinControl*>(c)->HandleNeeded();
+    } else {
+        c->Invalidate();
+    }
+}
+
+void TWinControl::RemoveControl(TControl* c)
+{
+    if (!c->IsWindowed()) c->Invalidate();
+    FControls.erase(std::remove(FControls.begin(), FControls.end(), c), FControls.end());
+    c->FParent = nullptr;
+    if (c == FClickedControl) FClickedControl = nullptr;
+    if (c == FMouseTarget) FMouseTarget = nullptr;
+    if (c == FCaptureControl) {
+        FCaptureControl = nullptr;
+        if (FHandle && GetCapture() == FHandle) ReleaseCapture();
+    }
+}
+
+TControl* TWinControl::ControlAtPos(POINT p, bool allowDisabled) const
+{
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        TControl* c = *it;
+        if (c->IsWindowed() || !c->FVisible || (!c->FEnabled && !allowDisabled)) continue;
+        RECT r = c->GetBoundsRect();
+        if (PtInRect(&r, p)) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::InvalidateArea(const RECT& r)
+{
+    if (FHandle) InvalidateRect(FHandle, &r, TRUE);
+}
+
+void TWinControl::SetParent(TWinControl* AParent)
+{
+    if (AParent == GetParent()) return;
+    // The window's style depends on having a parent: it is made again when needed.
+    DestroyHandle();
+    TControl::SetParent(AParent);
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
+    // WM_WINDOWPOSCHANGED brings back where the window really went.
+    if (FHandle) SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWinControl::UpdateBoundsFromWindow()
+{
+    if (!FHandle || IsIconic(FHandle)) return;
+    RECT r;
+    GetWindowRect(FHandle, &r);
+    if (GetWindowLongA(FHandle, GWL_STYLE) & WS_CHILD)
+        MapWindowPoints(HWND_DESKTOP, ::GetParent(FHandle), reinterpret_cast<POINT*>(&r), 2);
+    FLeft = r.left, FTop = r.top, FWidth = r.right - r.left, FHeight = r.bottom - r.top;
+}
+
+RECT TWinControl::GetClientRect()
+{
+    if (FHandle) {
+        RECT r;
+        ::GetClientRect(FHandle, &r);
+        return r;
+    }
+    // No window yet: the frame that the window's style will give it.
+    TCreateParams p;
+    CreateParams(p);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, p.Style, FALSE, p.ExStyle);
+    int w = FWidth - static_cast<int>(frame.right - frame.left);
+    int h = FHeight - static_cast<int>(frame.bottom - frame.top);
+    return RECT{0, 0, std::max(0, w), std::max(0, h)};
+}
+
+void TWinControl::SetVisible(bool value)
+{
+    if (value == FVisible) return;
+    FVisible = value;
+    if (FHandle)
+        ShowWindow(FHandle, !value ? SW_HIDE : GetParent() ? SW_SHOWNA : SW_SHOW);
+    else if (value && (!GetParent() || GetParent()->HandleAllocated()))
+        HandleNeeded();  // made visible
+}
+
+void TWinControl::SetEnabled(bool value)
+{
+    if (value == FEnabled) return;
+    FEnabled = value;
+    if (FHandle) EnableWindow(FHandle, value);
+    Invalidate();
+}
+
+void TWinControl::BringToFront()
+{
+    TControl::BringToFront();
+    if (FHandle) SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TWinControl::SendToBack()
+{
+    TControl::SendToBack();
+    if (FHandle) SetWindowPos(FHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TWinControl::Invalidate()
+{
+    if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TWinControl::Update()
+{
+    if (FHandle) UpdateWindow(FHandle);
+}
+
+void TWinControl::CaptionChanged()
+{
+    if (FHandle) SetWindowTextA(FHandle, GetCaption().c_str());
+}
+
+void TWinControl::FontChanged()
+{
+    for (TControl* c : FControls) c->ParentFontChanged();
+    Invalidate();
+}
+
+void TWinControl::ColorChanged()
+{
+    FBrush->Color = GetColor();
+    for (TControl* c : FControls) c->ParentColorChanged();
+    Invalidate();
+}
+
+void TWinControl::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
+        WndMouse(Message);
+        return;
+    case WM_PAINT: WMPaint(Message); return;
+    case WM_ERASEBKGND:
+        // A clear brush leaves whatever the window shows; the painting on
+        // top (a face bitmap) covers it.
+        if (FBrush->Style != bsClear) {
+            RECT r;
+            ::GetClientRect(FHandle, &r);
+            FillRect(reinterpret_cast<HDC>(Message.WParam), &r, FBrush->Handle());
+        }
+        Message.Result = 1;
+        return;
+    case WM_CONTEXTMENU: WMContextMenu(Message); return;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(Message.LParam) != FHandle) CancelMouse();
+        break;
+    case WM_CANCELMODE: CancelMouse(); break;
+    case WM_WINDOWPOSCHANGED: UpdateBoundsFromWindow(); break;
+    default: break;
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::DefaultHandler(TMessage& Message)
+{
+    Message.Result = FHandle ? CallWindowProcA(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam) : 0;
+}
+
+// The window takes every mouse message of its client area and hands it to
+// the topmost windowless child under the point, or to the child that keeps
+// the capture, or handles it itself.
+void TWinControl::WndMouse(TMessage& m)
+{
+    HWND h = FHandle;
+    TMouseButton button = mbLeft;
+    TMouseKind kind = MouseKind(m.Msg, button);
+    unsigned bit = 1u << button;
+    bool pressed = true;  // an up whose press nothing took over in between
+    if (kind == mkDown) FButtonsDown |= bit;
+    if (kind == mkUp) {
+        pressed = (FButtonsDown & bit) != 0;
+        FButtonsDown &= ~bit;
+    }
+    POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+    TControl* target = FCaptureControl;
+    if (!target) target = ControlAtPos(pt);
+    if (!target) target = this;
+    bool own = target == this;
+    // Also when a handler raised: a capture left behind would keep the
+    // whole screen's mouse in this window.
+    auto settle = [&] {
+        // A handler that ran a loop of its own (a menu, a dialog) lost the
+        // capture: the press is over for us, and its release is nobody's click.
+        if (kind == mkDown && FCaptureControl && GetCapture() != h) CancelMouse();
+        if (kind == mkUp && !(m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && FCaptureControl) {
+            FCaptureControl = nullptr;
+            if (GetCapture() == h) ReleaseCapture();
+        }
+    };
+    try {
+        if (own) {
+            TControl::Dispatch(m);
+        } else {
+            TMessage t{m.Msg, m.WParam, MAKELPARAM(pt.x - target->FLeft, pt.y - target->FTop), 0};
+            target->Dispatch(t);
+            m.Result = t.Result;
+        }
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    // The default handling of a right release raises WM_CONTEXTMENU.
+    if (m.Msg == WM_RBUTTONUP ? pressed : own) {
+        TMessage d = m;
+        DefaultHandler(d);
+    }
+}
+
+void TWinControl::SetCaptureControl(TControl* c)
+{
+    FCaptureControl = c;
+    if (FHandle && GetCapture() != FHandle) SetCapture(FHandle);
+}
+
+void TWinControl::CancelMouse()
+{
+    FCaptureControl = nullptr;
+    FClickedControl = nullptr;
+    FButtonsDown = 0;
+    if (FHandle && GetCapture() == FHandle) ReleaseCapture();
+}
+
+void TWinControl::WMContextMenu(TMessage& m)
+{
+    POINT sp{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+    TControl* c = this;
+    if (sp.x == -1 && sp.y == -1) {
+        // From the keyboard: at the window's top-left corner.
+        sp = ClientToScreen(POINT{0, 0});
+    } else {
+        POINT cp = sp;
+        ::ScreenToClient(FHandle, &cp);
+        if (TControl* hit = ControlAtPos(cp)) c = hit;
+    }
+    for (TControl* q = c; q; q = q->GetParent()) {
+        if (q->PopupMenu && q->PopupMenu->GetAutoPopup()) {
+            q->PopupMenu->Popup(sp.x, sp.y);
+            m.Result = 0;
+            return;
+        }
+    }
+    DefaultHandler(m);
+}
+
+void TWinControl::WMPaint(TMessage& m)
+{
+    auto paint = [this](HDC dc) {
+        {
+            TSavedDC saved(dc);
+            PaintWindow(dc);
+        }
+        PaintControls(dc);
+    };
+    if (m.WParam) {
+        paint(reinterpret_cast<HDC>(m.WParam));
+        return;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(FHandle, &ps);
+    struct TEndPaint {
+        HWND h;
+        PAINTSTRUCT* ps;
+        ~TEndPaint() { EndPaint(h, ps); }
+    } end{FHandle, &ps};
+    if (dc) paint(dc);
+}
+
+void TWinControl::PaintWindow(HDC) {}
+
+// Bottom of the z-order first, so each control paints over those beneath.
+void TWinControl::PaintControls(HDC dc)
+{
+    for (size_t i = 0; i < FControls.size(); ++i) {
+        TControl* c = FControls[i];
+        if (c->IsWindowed() || !c->FVisible) continue;
+        RECT r = c->GetBoundsRect();
+        if (!RectVisible(dc, &r)) continue;
+        TSavedDC saved(dc);
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        POINT org;
+        GetViewportOrgEx(dc, &org);
+        SetViewportOrgEx(dc, org.x + r.left, org.y + r.top, nullptr);
+        c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    }
+}
+
+// ---- TCustomControl ----------------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas(this)) {}
+
+TCustomControl::~TCustomControl() { delete FCanvas; }
+
+void TCustomControl::PaintWindow(HDC dc)
+{
+    TCanvasPaint paint(FCanvas, dc);
+    Paint();
+}
+
+// ---- published ------------------------------------------------------------------------------
+
+PUBLISHED(TControl, TComponent)
+{
+    p.Int("Left", &TControl::GetLeft, &TControl::SetLeft);
+    p.Int("Top", &TControl::GetTop, &TControl::SetTop);
+    p.Int("Width", &TControl::GetWidth, &TControl::SetWidth);
+    p.Int("Height", &TControl::GetHeight, &TControl::SetHeight);
+    p.Bool("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true);
+    p.Bool("Visible", &TControl::GetVisible, &TControl::SetVisible, true);
+    p.Component(
+        "PopupMenu", [](TControl* c) -> TComponent* { return dynamic_cast<TComponent*>(c->PopupMenu); },
+        [](TControl* c, TComponent* menu) {
+            auto* hook = dynamic_cast<TPopupMenuHook*>(menu);
+            if (menu && !hook)
+                throw EReadError(Format("%s.PopupMenu: %s はポップアップメニューではありません", c->GetName().c_str(),
+                                        menu->GetName().c_str()));
+            c->PopupMenu = hook;
+        });
+    p.Event("OnClick", &TControl::OnClick, &TControl::OnClick);
+    p.Event("OnDblClick", &TControl::OnDblClick, &TControl::OnDblClick);
+    p.Event("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    p.Event("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    p.Event("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    // A control is stored inside its parent.
+    p.Nesting([](TControl* c) -> TComponent* { return c->GetParent(); },
+              [](TControl* c, TComponent* parent) {
+                  if (auto* w = dynamic_cast<TWinControl*>(parent)) c->SetParent(w);
+              });
+}
+
+PUBLISHED(TGraphicControl, TControl) {}
+PUBLISHED(TWinControl, TControl) {}
+PUBLISHED(TCustomControl, TWinControl) {}

@@ -1,0 +1,312 @@
+// Controls: windowless controls painted and fed by their parent, windowed
+// controls over real windows, the mouse routing between them and the canvas
+// through which a control paints.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Graphics.h"
+
+// One window message on its way through a control: Result is what the window
+// procedure returns.
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+// Messages of our own between a window and its control object.
+constexpr UINT CM_BASE = WM_APP + 0x200;
+constexpr UINT CM_RELEASE = CM_BASE + 1;  // a form asked to be freed once its handlers have returned
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateFlag : unsigned {
+    ssShift = 1u << 0,
+    ssAlt = 1u << 1,
+    ssCtrl = 1u << 2,
+    ssLeft = 1u << 3,
+    ssRight = 1u << 4,
+    ssMiddle = 1u << 5,
+    ssDouble = 1u << 6,
+};
+using TShiftState = unsigned;
+
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+enum TControlStyleFlag : unsigned {
+    csCaptureMouse = 1u << 0,  // keeps the mouse from a press until every button is up
+    csClickEvents = 1u << 1,   // a left press released inside raises OnClick
+    csDoubleClicks = 1u << 2,  // without it the second press of a double click is a plain press
+};
+using TControlStyle = unsigned;
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TControl;
+class TWinControl;
+
+// What the controls need of a pop-up menu; the menu class implements it. A
+// right click that nothing cancelled, or the menu key, opens the menu of the
+// control under the mouse, or else the nearest parent's.
+class TPopupMenuHook {
+public:
+    virtual bool GetAutoPopup() const = 0;
+    virtual void Popup(int X, int Y) = 0;  // screen point of the menu's top-left corner
+
+protected:
+    ~TPopupMenuHook() = default;
+};
+
+// Canvas of a control. Outside a paint it takes a DC of the control's window
+// (for a windowless control: its parent's, origin moved to the control and
+// clipped to it); that DC goes back once the message being handled is done.
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(TControl* AControl);
+    ~TControlCanvas() override;
+    TControl* GetControl() const { return FControl; }
+    // Gives back a DC that CreateHandle took (nothing for a borrowed one).
+    void FreeHandle();
+
+protected:
+    void CreateHandle() override;
+
+private:
+    TControl* FControl;
+    HWND FWindow = nullptr;  // whose DC FDC is
+    HDC FDC = nullptr;       // taken by CreateHandle, released by FreeHandle
+};
+
+// Releases every DC that control canvases took outside a paint. Window
+// procedures call it when the outermost message is done.
+void FreeDeviceContexts();
+
+class TControl : public TComponent {
+    friend class TWinControl;
+
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* GetParent() const { return FParent; }
+    // Puts the control on top of the new parent's children.
+    virtual void SetParent(TWinControl* AParent);
+
+    int GetLeft() const { return FLeft; }
+    int GetTop() const { return FTop; }
+    int GetWidth() const { return FWidth; }
+    int GetHeight() const { return FHeight; }
+    void SetLeft(int value) { SetBounds(value, FTop, FWidth, FHeight); }
+    void SetTop(int value) { SetBounds(FLeft, value, FWidth, FHeight); }
+    void SetWidth(int value) { SetBounds(FLeft, FTop, value, FHeight); }
+    void SetHeight(int value) { SetBounds(FLeft, FTop, FWidth, value); }
+    // Every change of place or size comes here; negative sizes become 0.
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    RECT GetBoundsRect() const { return RECT{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+    // In the control's own coordinates.
+    virtual RECT GetClientRect();
+    int GetClientWidth();
+    int GetClientHeight();
+    void SetClientWidth(int value);
+    void SetClientHeight(int value);
+    POINT ClientToScreen(POINT p);
+    POINT ScreenToClient(POINT p);
+
+    bool GetVisible() const { return FVisible; }
+    virtual void SetVisible(bool value);
+    bool GetEnabled() const { return FEnabled; }
+    virtual void SetEnabled(bool value);
+
+    const std::string& GetCaption() const { return FCaption; }
+    void SetCaption(const std::string& value);
+
+    // A control with ParentColor or ParentFont follows its parent's until its
+    // own is set. Changing the font's fields directly takes Font->Changed().
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor value);
+    bool GetParentColor() const { return FParentColor; }
+    void SetParentColor(bool value);
+    TFont* GetFont() const { return FFont; }
+    void SetFont(const TFont& value);
+    bool GetParentFont() const { return FParentFont; }
+    void SetParentFont(bool value);
+
+    // Z-order among the parent's children (a windowed control: among windows).
+    virtual void BringToFront();
+    virtual void SendToBack();
+
+    virtual void Invalidate();
+    void Repaint();  // invalidates and paints at once
+    virtual void Update();
+
+    LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+    virtual void Dispatch(TMessage& Message);
+    // What happens to a message that nothing handled.
+    virtual void DefaultHandler(TMessage& Message);
+
+    TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
+    TPopupMenuHook* PopupMenu = nullptr;  // not owned; the form owns its menus
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+protected:
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+
+    virtual void CaptionChanged() { Invalidate(); }
+    virtual void FontChanged() { Invalidate(); }
+    virtual void ColorChanged() { Invalidate(); }
+    virtual bool IsWindowed() const { return false; }
+    // The window whose mouse state this control uses: its own or its parent's.
+    TWinControl* MouseWindow();
+
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    bool FVisible = true;
+    bool FEnabled = true;
+
+private:
+    void ButtonDown(TMessage& m, TMouseButton button, bool dbl);
+    void ButtonUp(TMessage& m, TMouseButton button);
+    void ParentFontChanged();
+    void ParentColorChanged();
+
+    TWinControl* FParent = nullptr;
+    std::string FCaption;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    bool FParentFont = true;
+    bool FTakingParentFont = false;
+    TFont* FFont;
+};
+
+// A control without a window of its own: its parent paints it in z-order and
+// passes it the mouse.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+
+    TCanvas* Canvas() { return FCanvas; }
+    // WM_PAINT from the parent carries the DC, origin already at the control.
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    virtual void Paint() {}
+
+private:
+    TControlCanvas* FCanvas;
+};
+
+struct TCreateParams {
+    std::string Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    HWND WndParent = nullptr;
+    UINT ClassStyle = CS_DBLCLKS;
+    std::string WinClassName;
+};
+
+// A control over a real window, created when its handle is first asked for.
+class TWinControl : public TControl {
+    friend class TControl;
+
+public:
+    explicit TWinControl(TComponent* AOwner);
+    // Child controls are let go (their owner frees them), then the window goes.
+    ~TWinControl() override;
+
+    HWND Handle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded() { Handle(); }
+    void DestroyHandle();
+    static TWinControl* FromHandle(HWND h);
+
+    // Child controls, bottom of the z-order first.
+    int ControlCount() const { return static_cast<int>(FControls.size()); }
+    TControl* Controls(int index) const { return FControls.at(static_cast<size_t>(index)); }
+    // The topmost visible windowless child whose rectangle holds p (client
+    // coordinates); disabled ones count only when allowDisabled.
+    TControl* ControlAtPos(POINT p, bool allowDisabled = false) const;
+
+    TBrush* GetBrush() const { return FBrush; }
+
+    void SetParent(TWinControl* AParent) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    RECT GetClientRect() override;
+    void SetVisible(bool value) override;
+    void SetEnabled(bool value) override;
+    void BringToFront() override;
+    void SendToBack() override;
+    void Invalidate() override;
+    void Update() override;
+
+    void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+
+protected:
+    virtual void CreateParams(TCreateParams& Params);
+    virtual void CreateWnd();
+    // Paints the window itself; the windowless children come after it.
+    virtual void PaintWindow(HDC dc);
+    void PaintControls(HDC dc);
+
+    void CaptionChanged() override;
+    void FontChanged() override;
+    void ColorChanged() override;
+    bool IsWindowed() const override { return true; }
+
+    WNDPROC FDefWndProc = DefWindowProcA;  // where DefaultHandler sends messages
+
+private:
+    static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+    void InsertControl(TControl* c);
+    void RemoveControl(TControl* c);
+    void InvalidateArea(const RECT& r);
+    void WndMouse(TMessage& m);
+    void WMPaint(TMessage& m);
+    void WMContextMenu(TMessage& m);
+    void UpdateBoundsFromWindow();
+    void SetCaptureControl(TControl* c);
+    void CancelMouse();  // a press that another loop took over: no click, no menu
+
+    HWND FHandle = nullptr;
+    TBrush* FBrush;
+    std::vector<TControl*> FControls;
+    int FDispatchDepth = 0;  // messages of this window being handled, nested
+    bool FReleasePending = false;
+
+    // Mouse state of the window.
+    TControl* FCaptureControl = nullptr;  // gets the mouse until every button is up
+    TControl* FClickedControl = nullptr;  // took the left press that may become a click
+    TControl* FMouseTarget = nullptr;     // being handed a mouse message now
+    unsigned FButtonsDown = 0;            // presses seen and not cancelled, bit per TMouseButton
+};
+
+// A windowed control that paints itself through its canvas.
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    ~TCustomControl() override;
+
+    TCanvas* Canvas() { return FCanvas; }
+
+protected:
+    virtual void Paint() {}
+    void PaintWindow(HDC dc) override;
+
+private:
+    TControlCanvas* FCanvas;
+};

@@ -1,0 +1,6 @@
+object Mini: TTestResMini
+  object Timer1: TThreadTimer
+    Enabled = False
+    Interval = 250
+  end
+end
