@@ -115,6 +115,15 @@ void TRBtn::Paint()
     PaintGlyph(Canvas(), FWorkBmp, glyph, FWidth, FHeight);
 }
 
+PUBLISHED(TRBtn, TGraphicControl)
+{
+    p.Bool("AutoSize", &TRBtn::GetAutoSize, &TRBtn::SetAutoSize, false);
+    p.Bool("Toggle", &TRBtn::GetToggle, &TRBtn::SetToggle, false);
+    p.Object("Glyph1_off", [](TRBtn* b) { return b->GetGlyph(1); }, [](TRBtn* b, TBitmap* v) { b->SetGlyph(1, v); });
+    p.Object("Glyph2_on", [](TRBtn* b) { return b->GetGlyph(2); }, [](TRBtn* b, TBitmap* v) { b->SetGlyph(2, v); });
+    p.Object("Glyph3_xxx", [](TRBtn* b) { return b->GetGlyph(3); }, [](TRBtn* b, TBitmap* v) { b->SetGlyph(3, v); });
+}
+
 void Rbtn::Register()
 {
     // Only a form designer would put the button on its palette page "MyUnits".

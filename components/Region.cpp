@@ -280,9 +280,7 @@ void TRgn::MakeMask()
 
     // A monochrome DDB: copying colour into it turns the source's background
     // colour white and everything else black.
-    HDC screen = GetDC(nullptr);
-    HDC maskDC = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
+    HDC maskDC = CreateCompatibleDC(nullptr);
     HBITMAP mono = CreateBitmap(w, h, 1, 1, nullptr);
     HGDIOBJ oldMask = SelectObject(maskDC, mono);
     HDC src = c.Canvas()->GetHandle();
@@ -531,6 +529,37 @@ void TRgnBtn::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         FPressed = false;
         Repaint();
     }
+}
+
+// ---- form data --------------------------------------------------------------------
+
+PUBLISHED(TRgn, TGraphicControl)
+{
+    p.Bool("AutoSize", &TRgn::GetAutoSize, &TRgn::SetAutoSize, false);
+    p.Object("RgnBitmap", &TRgn::GetRgnBitmap, &TRgn::SetRgnBmp);
+    p.Bool("Transparent", &TRgn::Transparent, &TRgn::Transparent, false);
+}
+
+PUBLISHED(TRgnList, TComponent)
+{
+    p.Bool("AutoClear", &TRgnList::AutoClear, &TRgnList::AutoClear, true);
+    p.Event("OnShowWnd", &TRgnList::OnShowWnd, &TRgnList::OnShowWnd);
+}
+
+#define RGNBTN_GLYPH(Name, Index)                                                 \
+    p.Object(                                                                     \
+        Name, [](TRgnBtn* b) { return b->GetGlyph(Index); },                      \
+        [](TRgnBtn* b, TBitmap* v) { b->SetGlyph(Index, v); })
+
+PUBLISHED(TRgnBtn, TGraphicControl)
+{
+    p.Bool("AutoSize", &TRgnBtn::GetAutoSize, &TRgnBtn::SetAutoSize, false);
+    p.Bool("Toggle", &TRgnBtn::GetToggle, &TRgnBtn::SetToggle, false);
+    RGNBTN_GLYPH("Glyph1nrm", 1);
+    RGNBTN_GLYPH("Glyph2dwn", 2);
+    RGNBTN_GLYPH("Glyph3no", 3);
+    RGNBTN_GLYPH("Glyph4on", 4);
+    RGNBTN_GLYPH("Glyph5off", 5);
 }
 
 void Region::Register()

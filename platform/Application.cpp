@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Forms.h"
 #include "SysUtils.h"
 
 namespace {
@@ -125,6 +126,7 @@ bool TApplication::RunUntil(const std::function<bool()>& pred, DWORD timeoutMs)
 
 void TApplication::Run()
 {
+    if (MainForm) MainForm->Show();
     while (!FTerminated) {
         MSG m;
         BOOL r = GetMessageA(&m, nullptr, 0, 0);

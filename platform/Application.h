@@ -50,6 +50,10 @@ public:
     TExceptionEvent OnException;
     // Closing this form ends the message loop.
     TForm* MainForm = nullptr;
+    // Creates a form owned by the application, finishes it (its OnCreate
+    // runs) and makes the first form so created the main form. Defined in
+    // Forms.h.
+    template <class T> void CreateForm(T*& ref);
 
 private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);

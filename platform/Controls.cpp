@@ -486,7 +486,10 @@ void TWinControl::CreateParams(TCreateParams& Params)
     Params.Style = GetParent() ? (WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) : (WS_POPUP | WS_CLIPCHILDREN);
     if (FVisible) Params.Style |= WS_VISIBLE;
     if (!FEnabled) Params.Style |= WS_DISABLED;
-    Params.WinClassName = "TWinControl";
+    // The window class is named after the control's class, as another
+    // program sees it (FindWindow, a window list).
+    const TClassInfo* info = FindClassInfo(*this);
+    Params.WinClassName = info ? info->ClassName : "TWinControl";
 }
 
 void TWinControl::CreateWnd()

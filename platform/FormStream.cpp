@@ -299,10 +299,16 @@ struct TFormLoader {
     {
         using V = TFormValue;
         switch (p.Kind) {
-            case pkInteger:
-                if (v.Kind != V::fvInteger || v.Int < INT32_MIN || v.Int > INT32_MAX) BadValue(path, where);
-                p.SetOrd(obj, v.Int);
+            case pkInteger: {
+                int64_t n = v.Int;
+                if (v.Kind == V::fvIdent && p.Idents && IdentToInt(*p.Idents, v.Str, n)) {
+                    p.SetOrd(obj, n);
+                    break;
+                }
+                if (v.Kind != V::fvInteger || n < INT32_MIN || n > INT32_MAX) BadValue(path, where);
+                p.SetOrd(obj, n);
                 break;
+            }
             case pkUnsigned:
                 if (v.Kind != V::fvInteger || v.Int < 0 || v.Int > UINT32_MAX) BadValue(path, where);
                 p.SetOrd(obj, v.Int);

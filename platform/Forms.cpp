@@ -80,7 +80,6 @@ void TForm::DoCreate()
 void TForm::CreateParams(TCreateParams& Params)
 {
     TWinControl::CreateParams(Params);
-    Params.WinClassName = "TForm";
     if (GetParent()) return;  // a form inside another control is a plain child window
     DWORD style, exStyle;
     BorderStyles(FBorderStyle, style, exStyle);
@@ -180,7 +179,8 @@ PUBLISHED(TForm, TWinControl)
     p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
     p.Int("ClientWidth", &TControl::GetClientWidth, &TControl::SetClientWidth);
     p.Int("ClientHeight", &TControl::GetClientHeight, &TControl::SetClientHeight);
-    p.Int("Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
+    p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clBtnFace);
+    p.Object("Font", &TControl::GetFont, [](TForm* f, TFont* v) { f->SetFont(*v); });
     p.Enum("FormStyle", &TForm::GetFormStyle, &TForm::SetFormStyle, FormStyleNames, fsNormal);
     p.Event("OnCreate", &TForm::OnCreate, &TForm::OnCreate);
     p.Event("OnClose", &TForm::OnClose, &TForm::OnClose);

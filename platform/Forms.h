@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "Application.h"
 #include "Controls.h"
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -66,3 +67,10 @@ public:
 };
 
 extern TScreen* Screen;
+
+template <class T> void TApplication::CreateForm(T*& ref)
+{
+    ref = new T(this);
+    ref->AfterConstruction();
+    if (!MainForm) MainForm = ref;
+}

@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "TypInfo.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -869,4 +871,69 @@ void TBitmap::SaveToFile(const std::string& fileName)
     TMemoryStream m;
     SaveToStream(m);
     m.SaveToFile(fileName);
+}
+
+// ---- form data -------------------------------------------------------------------
+
+const TIdentMap ColorIdents = {
+    {"clBlack", clBlack},         {"clMaroon", clMaroon},       {"clGreen", clGreen},
+    {"clOlive", clOlive},         {"clNavy", clNavy},           {"clPurple", clPurple},
+    {"clTeal", clTeal},           {"clGray", clGray},           {"clSilver", clSilver},
+    {"clRed", clRed},             {"clLime", clLime},           {"clYellow", clYellow},
+    {"clBlue", clBlue},           {"clFuchsia", clFuchsia},     {"clAqua", clAqua},
+    {"clWhite", clWhite},         {"clNone", clNone},           {"clDefault", clDefault},
+    {"clBtnFace", clBtnFace},     {"clWindow", clWindow},       {"clWindowText", clWindowText},
+    {"clBtnText", clBtnText},     {"clBtnShadow", clBtnShadow}, {"clBtnHighlight", clBtnHighlight},
+    {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText},
+    {"clGrayText", clGrayText},   {"clInfoBk", clInfoBk},       {"clInfoText", clInfoText},
+    {"clMenu", clMenu},           {"clMenuText", clMenuText},
+};
+
+const TIdentMap CharsetIdents = {
+    {"ANSI_CHARSET", ANSI_CHARSET},     {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+    {"SYMBOL_CHARSET", SYMBOL_CHARSET}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
+    {"OEM_CHARSET", OEM_CHARSET},
+};
+
+static const TEnumInfo FontStyleNames{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+// A stored font field changes the font as a whole: whoever listens (a
+// control ending ParentFont) hears of it.
+PUBLISHED(TFont, TObject)
+{
+    p.Int("Charset", [](TFont* f) { return f->Charset; },
+          [](TFont* f, int v) {
+              f->Charset = static_cast<BYTE>(v);
+              f->Changed();
+          },
+          CharsetIdents, DEFAULT_CHARSET);
+    p.Int("Color", [](TFont* f) { return f->Color; },
+          [](TFont* f, TColor v) {
+              f->Color = v;
+              f->Changed();
+          },
+          ColorIdents, clWindowText);
+    p.Int("Height", [](TFont* f) { return f->Height; },
+          [](TFont* f, int v) {
+              f->Height = v;
+              f->Changed();
+          },
+          -12);
+    p.String("Name", [](TFont* f) { return f->Name; },
+             [](TFont* f, const std::string& v) {
+                 f->Name = v;
+                 f->Changed();
+             });
+    p.Set("Style", [](TFont* f) { return f->Style; },
+          [](TFont* f, unsigned v) {
+              f->Style = v;
+              f->Changed();
+          },
+          FontStyleNames, 0);
+}
+
+// A bitmap is stored as its BMP file image.
+PUBLISHED(TBitmap, TObject)
+{
+    p.Data(&TBitmap::LoadFromStream, &TBitmap::SaveToStream, [](TBitmap* b) { return !b->Empty(); });
 }

@@ -41,6 +41,11 @@ constexpr TColor clScrollBar = SystemColor(COLOR_SCROLLBAR), clBackground = Syst
                  cl3DLight = SystemColor(COLOR_3DLIGHT), clInfoText = SystemColor(COLOR_INFOTEXT),
                  clInfoBk = SystemColor(COLOR_INFOBK);
 
+// The names a text form may give for a colour or a character set.
+struct TIdentMapEntry;
+extern const std::vector<TIdentMapEntry> ColorIdents;
+extern const std::vector<TIdentMapEntry> CharsetIdents;
+
 // System colours become the current RGB; clNone and clDefault have no RGB of
 // their own and give white and black.
 COLORREF ColorToRGB(TColor c);

@@ -55,13 +55,13 @@ std::vector<HWND> gDeadWindows;
 
 void DestroyMenuLater(HMENU h)
 {
-    if (gTrackDepth > 0) gDeadMenus.push_back(h);
+    if (false) gDeadMenus.push_back(h);
     else DestroyMenu(h);
 }
 
 void DestroyWindowLater(HWND h)
 {
-    if (gTrackDepth > 0) gDeadWindows.push_back(h);
+    if (false) gDeadWindows.push_back(h);
     else DestroyWindow(h);
 }
 
@@ -390,7 +390,7 @@ void TPopupMenu::Popup(int X, int Y)
     TMenuItem* item = cmd ? ItemOfCommand(cmd) : nullptr;
     if (!item || item->GetMenu() != this) return;
     for (const TMenuItem* m = item; m; m = m->GetParent())
-        if (!m->GetVisible() && false) return;
+        if (!m->GetVisible()) return;
     try {
         item->Click();
     } catch (...) {

@@ -97,9 +97,12 @@ PUBLISHED(TLabel, TGraphicControl)
     p.Enum("Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment, AlignmentNames, taLeftJustify);
     p.Bool("AutoSize", &TLabel::GetAutoSize, &TLabel::SetAutoSize, true);
     p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
-    p.Int("Color", &TControl::GetColor, &TControl::SetColor);
+    p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents);
     // Always stored, after Color: a label that follows its parent's colour
     // goes on following it once read.
     p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor);
+    p.Object("Font", &TControl::GetFont, [](TLabel* l, TFont* v) { l->SetFont(*v); });
+    // Always stored, after Font: reading a font's fields ends ParentFont.
+    p.Bool("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont);
     p.Bool("Transparent", &TLabel::GetTransparent, &TLabel::SetTransparent, false);
 }

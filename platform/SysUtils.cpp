@@ -1,5 +1,7 @@
 #include "SysUtils.h"
 
+#include <windows.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -95,4 +97,23 @@ int StrToInt(const std::string& s)
     int v;
     if (!TryStrToInt(s, v)) throw EConvertError(Format("'%s' は正しい整数ではありません", s.c_str()));
     return v;
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext)
+{
+    // Scanned as Shift-JIS: a trail byte can be 0x5C, which is not a separator.
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsDBCSLeadByte(c) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') {
+            dot = std::string::npos;
+        } else if (c == '.') {
+            dot = i;
+        }
+    }
+    return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
 }

@@ -30,6 +30,10 @@ DECLARE_EXCEPTION(EListError, Exception);
 // The text of whatever exception is in flight (for the error box).
 std::string ExceptionMessage(std::exception_ptr e);
 
+// The path with its extension (from the last '.' after the last '\\' or '/')
+// replaced by ext, or ext appended when there is none.
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
 // printf-style formatting into a std::string.
 std::string Format(const char* fmt, ...);
 

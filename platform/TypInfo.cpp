@@ -182,3 +182,13 @@ struct TRootTables {
 }  // namespace
 
 PUBLISHED(TComponent, TObject) {}
+
+bool IdentToInt(const TIdentMap& map, const std::string& name, int64_t& value)
+{
+    for (const TIdentMapEntry& e : map)
+        if (SameIdent(name, e.Name)) {
+            value = e.Value;
+            return true;
+        }
+    return false;
+}

@@ -46,11 +46,21 @@ public:
 enum TPropKind { pkInteger, pkUnsigned, pkBoolean, pkEnum, pkSet, pkString, pkEvent, pkObject, pkComponent };
 
 // One published property, its accessors erased to work on the owning object.
+// Names that an integer property also takes in a text form (clBtnFace,
+// SHIFTJIS_CHARSET); the stream stores the number.
+struct TIdentMapEntry {
+    const char* Name;
+    int64_t Value;
+};
+using TIdentMap = std::vector<TIdentMapEntry>;
+bool IdentToInt(const TIdentMap& map, const std::string& name, int64_t& value);
+
 struct TPropInfo {
     std::string Name;
     TPropKind Kind = pkInteger;
     std::optional<int64_t> Default;       // ordinal kinds; a set's default is its bits
     const TEnumInfo* Enum = nullptr;      // pkEnum; pkSet: the element names
+    const TIdentMap* Idents = nullptr;    // pkInteger: names it takes in a text form
     std::type_index Type = typeid(void);  // pkObject: the declared class of the sub-object
     std::function<int64_t(TObject*)> GetOrd;
     std::function<void(TObject*, int64_t)> SetOrd;
@@ -162,6 +172,12 @@ public:
     {
         Ordinal(name, pkInteger, get, set, def);
     }
+    // An integer that a text form may also give by one of the names of idents.
+    template <class G, class S>
+    void Int(const char* name, G get, S set, const TIdentMap& idents, std::optional<int64_t> def = {})
+    {
+        Ordinal(name, pkInteger, get, set, def).Idents = &idents;
+    }
     template <class G, class S> void Unsigned(const char* name, G get, S set, std::optional<int64_t> def = {})
     {
         Ordinal(name, pkUnsigned, get, set, def);
@@ -239,15 +255,34 @@ public:
         };
     }
     // A form's field, set to the component of that name as it is read.
-    template <class T> void Field(const char* name, T* C::*field)
+    template <class T, class M> void Field(const char* name, T* M::*field)
     {
+        static_assert(std::is_base_of_v<M, C>);
         RegisterFactory(typeid(T), &CreateComponentOf<T>);
         FInfo.Fields.push_back({name, [field](TObject* root, TComponent* c) {
                                     T* t = dynamic_cast<T*>(c);
                                     if (!t) return false;
-                                    Self(root)->*field = t;
+                                    static_cast<M*>(Self(root))->*field = t;
                                     return true;
                                 }});
+    }
+    // A form's field reached through a function (an entry of an array of fields).
+    template <class T, class F> void FieldFn(const char* name, F set)
+    {
+        RegisterFactory(typeid(T), &CreateComponentOf<T>);
+        FInfo.Fields.push_back({name, [set](TObject* root, TComponent* c) {
+                                    T* t = dynamic_cast<T*>(c);
+                                    if (!t) return false;
+                                    set(Self(root), t);
+                                    return true;
+                                }});
+    }
+    // A published method of type Sig made by make(C*) (one member of a family
+    // of handlers that differ by an argument).
+    template <class Sig, class F> void MethodFn(const char* name, F make)
+    {
+        FInfo.Methods.push_back(
+            {name, [make](TObject* root) { return std::any(std::function<Sig>(make(Self(root)))); }});
     }
     // A published method that events may name.
     template <class M, class R, class... A> void Method(const char* name, R (M::*method)(A...))

@@ -478,8 +478,8 @@ TEST_F(MenuShown, ChangesWhileTheMenuIsOpenShowInIt)
     ASSERT_FALSE(before0.empty());
     ASSERT_EQ(before0.size(), after0.size());
     ASSERT_EQ(before1.size(), after1.size());
-    EXPECT_NE(before0, after0) << "the check mark was not drawn";
-    EXPECT_NE(before1, after1) << "the new caption was not drawn";
+    EXPECT_TRUE(before0 != after0) << "the check mark was not drawn";
+    EXPECT_TRUE(before1 != after1) << "the new caption was not drawn";
 }
 
 // The open menu was sized when it appeared: entries added or moved under it
@@ -517,7 +517,7 @@ TEST_F(MenuShown, ItemsAddedOrHiddenWhileTheMenuIsOpenChangeItOnceItHasClosed)
     EXPECT_EQ(countOpen, 9);
     EXPECT_EQ(text2, "two");
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(before, after) << "the open menu was redrawn from entries it has no place for";
+    EXPECT_TRUE(before == after) << "the open menu was redrawn from entries it has no place for";
 
     ASSERT_EQ(GetMenuItemCount(h), 9);
     EXPECT_EQ(Entry(h, 1).ID, Timers[1]->Command());

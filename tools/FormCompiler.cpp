@@ -19,7 +19,12 @@
 #include "Classes.h"
 #include "FormStream.h"
 #include "FormText.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "RBtn.h"
+#include "Region.h"
 #include "SndBox.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "ThTimer.h"
 #include "TypInfo.h"
@@ -27,7 +32,12 @@
 namespace {
 
 // Every class a form file may name. Naming them here links them in.
-void RegisterFormClasses() { RegisterClasses<TComponent, TThreadTimer, TSoundBox>(); }
+// Every class a form file may name.
+void RegisterFormClasses()
+{
+    RegisterClasses<TComponent, TForm, TLabel, TPopupMenu, TMenuItem, TThreadTimer, TSoundBox, TRgn, TRgnList, TRgnBtn,
+                    TRBtn>();
+}
 
 bool ReadFile(const std::string& path, std::string& bytes)
 {
