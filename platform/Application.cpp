@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Controls.h"
 #include "Forms.h"
 #include "SysUtils.h"
 
@@ -96,8 +97,10 @@ bool TApplication::ProcessMessage()
         return true;
     }
     try {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
+        if (!IsKeyMsg(m)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
     } catch (...) {
         HandleException(std::current_exception());
     }
@@ -135,12 +138,22 @@ void TApplication::Run()
             break;
         }
         try {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
+            if (!IsKeyMsg(m)) {
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            }
         } catch (...) {
             HandleException(std::current_exception());
         }
     }
+}
+
+// A key goes to its control as CN_KEYDOWN before it is translated: a key the
+// form uses (Tab, Enter on a button) is neither dispatched nor made a character.
+bool TApplication::IsKeyMsg(MSG& m)
+{
+    if (m.message != WM_KEYDOWN || !TWinControl::FromHandle(m.hwnd)) return false;
+    return SendMessageA(m.hwnd, CN_KEYDOWN, m.wParam, m.lParam) != 0;
 }
 
 void TApplication::Terminate()

@@ -140,6 +140,73 @@ void TMemoryStream::SaveToFile(const std::string& fileName)
     if (!ok) throw EWriteError(Format("ファイル %s に書き込めません", fileName.c_str()));
 }
 
+// ---- string list -------------------------------------------------------------------
+
+void TStrings::CheckIndex(int index, int limit) const
+{
+    if (index < 0 || index > limit) throw EListError(Format("リストのインデックスが範囲外です (%d)", index));
+}
+
+void TStrings::Changed()
+{
+    if (OnChange) OnChange(this);
+}
+
+const std::string& TStrings::Strings(int index) const
+{
+    CheckIndex(index, Count() - 1);
+    return FItems[static_cast<size_t>(index)];
+}
+
+void TStrings::SetStrings(int index, const std::string& s)
+{
+    CheckIndex(index, Count() - 1);
+    FItems[static_cast<size_t>(index)] = s;
+    Changed();
+}
+
+int TStrings::Add(const std::string& s)
+{
+    FItems.push_back(s);
+    Changed();
+    return Count() - 1;
+}
+
+void TStrings::Insert(int index, const std::string& s)
+{
+    CheckIndex(index, Count());
+    FItems.insert(FItems.begin() + index, s);
+    Changed();
+}
+
+void TStrings::Delete(int index)
+{
+    CheckIndex(index, Count() - 1);
+    FItems.erase(FItems.begin() + index);
+    Changed();
+}
+
+void TStrings::Clear()
+{
+    if (FItems.empty()) return;
+    FItems.clear();
+    Changed();
+}
+
+int TStrings::IndexOf(const std::string& s) const
+{
+    auto it = std::find(FItems.begin(), FItems.end(), s);
+    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TStrings::Assign(const TStrings& source) { SetList(source.FItems); }
+
+void TStrings::SetList(const std::vector<std::string>& items)
+{
+    FItems = items;
+    Changed();
+}
+
 // ---- components ----------------------------------------------------------------
 
 TComponent::TComponent(TComponent* AOwner)

@@ -59,6 +59,32 @@ private:
     int64_t FCapacity = 0;
 };
 
+// ---- string list -------------------------------------------------------------
+
+// An ordered list of strings; whoever shows them hears of every change
+// through OnChange. Indexes out of range raise EListError.
+class TStrings : public TObject {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const std::string& Strings(int index) const;
+    void SetStrings(int index, const std::string& s);
+    int Add(const std::string& s);  // the new item's index
+    void Insert(int index, const std::string& s);
+    void Delete(int index);
+    void Clear();
+    int IndexOf(const std::string& s) const;  // exact bytes; -1 when absent
+    void Assign(const TStrings& source);
+    const std::vector<std::string>& GetList() const { return FItems; }
+    void SetList(const std::vector<std::string>& items);
+
+    TNotifyEvent OnChange;
+
+private:
+    void CheckIndex(int index, int limit) const;
+    void Changed();
+    std::vector<std::string> FItems;
+};
+
 // ---- filer -----------------------------------------------------------------
 
 // What a component hands the filer for one byte-block property: how to read

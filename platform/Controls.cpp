@@ -1,10 +1,12 @@
 #include "Controls.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "Application.h"
@@ -22,6 +24,41 @@ TWinControl* gCreatingControl = nullptr;
 int gDispatchDepth = 0;
 // Control canvases that hold a DC taken outside a paint.
 std::vector<TControlCanvas*> gCanvasesWithDC;
+
+// The one tool-tip window of the program, made when the first control wants
+// a tool tip. Its tools are the windows of the controls that show hints; the
+// text is asked for (TTN_GETDISPINFOA) each time a tip opens, so it is the
+// hint as it is then.
+class THintWindow {
+public:
+    ~THintWindow()
+    {
+        if (FHandle) DestroyWindow(FHandle);
+    }
+    HWND Existing() const { return FHandle; }
+    HWND Handle()
+    {
+        if (FHandle) return FHandle;
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        FHandle = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        if (!FHandle) throw EOutOfResources("ツールチップのウィンドウを作成できません");
+        // With a maximum width the tip breaks its lines at CR LF.
+        SendMessageA(FHandle, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+        return FHandle;
+    }
+
+private:
+    HWND FHandle = nullptr;
+};
+THintWindow gHintWindow;
+// The text handed to the tip last; it must outlive the notification.
+std::string gHintText;
+
+// Registered window classes made from system classes: their own procedure.
+std::map<std::string, WNDPROC> gSysClassProcs;
 
 int ClampInt(int64_t v, int64_t lo = INT_MIN, int64_t hi = INT_MAX)
 {
@@ -86,6 +123,39 @@ private:
 };
 
 }  // namespace
+
+TMessageBeepFunc ControlsMessageBeep = ::MessageBeep;
+
+TShiftState KeyboardShiftState()
+{
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+// A Shift-JIS trail byte may be '|' (0x7C): the scan steps over whole characters.
+static size_t HintBar(const std::string& hint)
+{
+    for (size_t i = 0; i < hint.size(); ++i) {
+        if (hint[i] == '|') return i;
+        if (IsDBCSLeadByte(static_cast<BYTE>(hint[i])) && i + 1 < hint.size()) ++i;
+    }
+    return std::string::npos;
+}
+
+std::string GetShortHint(const std::string& hint)
+{
+    size_t bar = HintBar(hint);
+    return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
+
+std::string GetLongHint(const std::string& hint)
+{
+    size_t bar = HintBar(hint);
+    return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
 
 // ---- TControlCanvas ------------------------------------------------------------------
 
@@ -160,6 +230,7 @@ void TControl::SetParent(TWinControl* AParent)
     if (AParent) AParent->InsertControl(this);
     ParentFontChanged();
     ParentColorChanged();
+    ParentShowHintChanged();
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -259,6 +330,27 @@ void TControl::ParentColorChanged()
     if (!FParentColor || !FParent || FParent->FColor == FColor) return;
     FColor = FParent->FColor;
     ColorChanged();
+}
+
+void TControl::SetShowHint(bool value)
+{
+    FParentShowHint = false;
+    if (value == FShowHint) return;
+    FShowHint = value;
+    ShowHintChanged();
+}
+
+void TControl::SetParentShowHint(bool value)
+{
+    FParentShowHint = value;
+    ParentShowHintChanged();
+}
+
+void TControl::ParentShowHintChanged()
+{
+    if (!FParentShowHint || !FParent || FParent->FShowHint == FShowHint) return;
+    FShowHint = FParent->FShowHint;
+    ShowHintChanged();
 }
 
 void TControl::SetFont(const TFont& value)
@@ -449,10 +541,15 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(new TBru
 
 TWinControl::~TWinControl()
 {
+    // While the chain of parents still holds: the form forgets a focused
+    // control inside this one before its children are let go.
+    if (GetParent()) GetParent()->DefocusControl(this);
     for (TControl* c : FControls) c->FParent = nullptr;
     FControls.clear();
+    FTabList.clear();
     FCaptureControl = FClickedControl = FMouseTarget = nullptr;
     if (FHandle) {
+        RemoveHintTool();
         // What is left of the object is no place for the window's last messages.
         HWND h = FHandle;
         RemovePropA(h, kControlProp);
@@ -472,6 +569,19 @@ void TWinControl::DestroyHandle()
 {
     if (FHandle) DestroyWindow(FHandle);  // WM_NCDESTROY lets go of the handle
     FHandle = nullptr;
+}
+
+void TWinControl::RecreateWnd()
+{
+    if (!FHandle) return;
+    HWND focus = GetFocus();
+    bool hadFocus = focus && (focus == FHandle || IsChild(FHandle, focus));
+    // Taken away first, so that the dying window hands the focus to nobody
+    // (its parent would pass it straight back to this control).
+    if (hadFocus) ::SetFocus(nullptr);
+    DestroyHandle();
+    HandleNeeded();
+    if (hadFocus && CanFocus()) ::SetFocus(FHandle);
 }
 
 TWinControl* TWinControl::FromHandle(HWND h)
@@ -504,19 +614,37 @@ void TWinControl::CreateWnd()
         if (FHandle) return;  // the parent's creation made this one too
     }
     HINSTANCE inst = GetModuleHandleA(nullptr);
-    static std::set<std::string> registered;
-    if (!registered.count(p.WinClassName)) {
+    // Each registered name with the system class it was made from ("" for none).
+    static std::map<std::string, std::string> registered;
+    auto known = registered.find(p.WinClassName);
+    // A class without a table of its own shares its base's name: made from
+    // another system class it needs a name of its own.
+    if (known != registered.end() && known->second != p.SysClassName) {
+        p.WinClassName += "." + p.SysClassName;
+        known = registered.find(p.WinClassName);
+    }
+    if (known == registered.end()) {
         WNDCLASSA wc{};
-        wc.style = p.ClassStyle;
+        if (!p.SysClassName.empty()) {
+            // A superclass: the system class's looks and behaviour, our procedure first.
+            if (!GetClassInfoA(nullptr, p.SysClassName.c_str(), &wc))
+                throw EOutOfResources(Format("ウィンドウクラス %s がありません", p.SysClassName.c_str()));
+            gSysClassProcs[p.WinClassName] = wc.lpfnWndProc;
+            wc.style &= ~static_cast<UINT>(CS_GLOBALCLASS);
+        } else {
+            wc.style = p.ClassStyle;
+            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            // The background is ours to paint (WM_ERASEBKGND), or not to paint.
+        }
         wc.lpfnWndProc = &TWinControl::WndProc;
         wc.hInstance = inst;
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.lpszClassName = p.WinClassName.c_str();
-        // The background is ours to paint (WM_ERASEBKGND), or not to paint.
         if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             throw EOutOfResources(Format("ウィンドウクラス %s を登録できません", p.WinClassName.c_str()));
-        registered.insert(p.WinClassName);
+        registered[p.WinClassName] = p.SysClassName;
     }
+    // Before the window exists: its very first messages go on to the system's procedure.
+    if (!p.SysClassName.empty()) FDefWndProc = gSysClassProcs[p.WinClassName];
     gCreatingControl = this;
     HWND h = CreateWindowExA(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
                              p.Height, p.WndParent, nullptr, inst, nullptr);
@@ -524,8 +652,15 @@ void TWinControl::CreateWnd()
     if (!h) throw EOutOfResources(Format("ウィンドウ %s を作成できません", GetName().c_str()));
     FHandle = h;
     UpdateBoundsFromWindow();
+    if (SubClassed()) SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->Handle()), FALSE);
+    UpdateHintTool();
     for (TControl* c : FControls)
         if (c->IsWindowed() && c->FVisible) static_cast<TWinControl*>(c)->HandleNeeded();
+}
+
+void TWinControl::CreateSubClass(TCreateParams& Params, const char* ControlClassName)
+{
+    Params.SysClassName = ControlClassName;
 }
 
 LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -578,6 +713,7 @@ void TWinControl::InsertControl(TControl* c)
     FControls.push_back(c);
     c->FParent = this;
     if (c->IsWindowed()) {
+        FTabList.push_back(static_cast<TWinControl*>(c));
         if (FHandle && c->FVisible) static_cast<TWinControl*>(c)->HandleNeeded();
     } else {
         c->Invalidate();
@@ -587,6 +723,12 @@ void TWinControl::InsertControl(TControl* c)
 void TWinControl::RemoveControl(TControl* c)
 {
     if (!c->IsWindowed()) c->Invalidate();
+    // A windowed control being destroyed is no longer one here (its own
+    // destructor has run, and has defocused it): it goes by its address.
+    if (c->IsWindowed()) DefocusControl(static_cast<TWinControl*>(c));
+    FTabList.erase(std::remove_if(FTabList.begin(), FTabList.end(),
+                                  [c](TWinControl* w) { return static_cast<TControl*>(w) == c; }),
+                   FTabList.end());
     FControls.erase(std::remove(FControls.begin(), FControls.end(), c), FControls.end());
     c->FParent = nullptr;
     if (c == FClickedControl) FClickedControl = nullptr;
@@ -705,6 +847,7 @@ void TWinControl::CaptionChanged()
 
 void TWinControl::FontChanged()
 {
+    if (FHandle && SubClassed()) SendMessageA(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->Handle()), TRUE);
     for (TControl* c : FControls) c->ParentFontChanged();
     Invalidate();
 }
@@ -723,10 +866,15 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
+        if (FHintTool) RelayHint(Message);
         WndMouse(Message);
         return;
-    case WM_PAINT: WMPaint(Message); return;
+    case WM_PAINT:
+        if (SubClassed()) break;  // a system control paints itself
+        WMPaint(Message);
+        return;
     case WM_ERASEBKGND:
+        if (SubClassed()) break;
         // A clear brush leaves whatever the window shows; the painting on
         // top (a face bitmap) covers it.
         if (FBrush->Style != bsClear) {
@@ -742,9 +890,318 @@ void TWinControl::Dispatch(TMessage& Message)
         break;
     case WM_CANCELMODE: CancelMouse(); break;
     case WM_WINDOWPOSCHANGED: UpdateBoundsFromWindow(); break;
+    case WM_SETFOCUS:
+        DefaultHandler(Message);
+        if (!InState(csDestroying)) SetFocusedControl(this);
+        return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        WORD key = LOWORD(Message.WParam);
+        if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN)
+            KeyDown(key, KeyboardShiftState());
+        else
+            KeyUp(key, KeyboardShiftState());
+        if (key == 0) {
+            Message.Result = 0;
+            return;
+        }
+        Message.WParam = key;
+        break;
+    }
+    case WM_CHAR: {
+        char ch = static_cast<char>(Message.WParam);
+        KeyPress(ch);
+        if (ch == 0) {
+            Message.Result = 0;
+            return;
+        }
+        Message.WParam = static_cast<unsigned char>(ch);
+        break;
+    }
+    case CN_KEYDOWN: CNKeyDown(Message); return;
+    case CM_ENTER: DoEnter(); return;
+    case CM_EXIT: DoExit(); return;
+    case CM_DIALOGKEY: Broadcast(Message); return;
+    case CM_FOCUSCHANGED:
+        for (size_t i = 0; i < FControls.size(); ++i) FControls[i]->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    case WM_COMMAND:
+        if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(Message.LParam))) {
+            if (child != this) {
+                Message.Result = child->Perform(CN_COMMAND, Message.WParam, Message.LParam);
+                return;
+            }
+        }
+        break;
+    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+        if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(Message.LParam))) {
+            if (child != this) {
+                Message.Result = child->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+                return;
+            }
+        }
+        break;
+    case CN_BASE + WM_CTLCOLORMSGBOX: case CN_BASE + WM_CTLCOLOREDIT: case CN_BASE + WM_CTLCOLORLISTBOX:
+    case CN_BASE + WM_CTLCOLORBTN: case CN_BASE + WM_CTLCOLORDLG: case CN_BASE + WM_CTLCOLORSCROLLBAR:
+    case CN_BASE + WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(Message.WParam);
+        SetTextColor(dc, ColorToRGB(GetFont()->Color));
+        SetBkColor(dc, ColorToRGB(GetColor()));
+        Message.Result = reinterpret_cast<LRESULT>(FBrush->Handle());
+        return;
+    }
+    case WM_NOTIFYFORMAT:
+        // Our windows take the ANSI forms of notifications (TTN_GETDISPINFOA).
+        if (Message.LParam == NF_QUERY) {
+            Message.Result = NFR_ANSI;
+            return;
+        }
+        break;
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
+        if (hdr && hdr->code == TTN_GETDISPINFOA && hdr->hwndFrom && hdr->hwndFrom == gHintWindow.Existing()) {
+            auto* info = reinterpret_cast<NMTTDISPINFOA*>(hdr);
+            const TControl* c = this;
+            while (c && c->GetHint().empty()) c = c->GetParent();
+            gHintText = GetShowHint() && c ? GetShortHint(c->GetHint()) : std::string();
+            info->lpszText = &gHintText[0];
+            info->szText[0] = '\0';
+            info->hinst = nullptr;
+            Message.Result = 0;
+            return;
+        }
+        break;
+    }
+    case WM_DESTROY: RemoveHintTool(); break;
     default: break;
     }
     DefaultHandler(Message);
+}
+
+// Before the key is translated (from the message loop): Tab, the arrows,
+// Enter and Esc that this control does not ask for (WM_GETDLGCODE) go to the
+// form as dialog keys; one the form uses never reaches the control.
+void TWinControl::CNKeyDown(TMessage& m)
+{
+    m.Result = 0;
+    LRESULT mask;
+    switch (m.WParam) {
+    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
+    case VK_RETURN: case VK_ESCAPE: mask = DLGC_WANTALLKEYS; break;
+    default: return;
+    }
+    // Asked without the message: an edit asked with one takes itself for a
+    // control of a system dialog box and closes its parent on Esc.
+    if (Perform(WM_GETDLGCODE, 0, 0) & mask) return;
+    TWinControl* top = this;
+    while (top->GetParent()) top = top->GetParent();
+    if (top->Perform(CM_DIALOGKEY, m.WParam, m.LParam) != 0) m.Result = 1;
+}
+
+void TWinControl::Broadcast(TMessage& m)
+{
+    for (size_t i = 0; i < FControls.size(); ++i) {
+        FControls[i]->Dispatch(m);
+        if (m.Result != 0) return;
+    }
+}
+
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift)
+{
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char& Key)
+{
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::KeyUp(WORD& Key, TShiftState Shift)
+{
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::DoEnter()
+{
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit) OnExit(this);
+}
+
+// ---- focus --------------------------------------------------------------------------
+
+int TWinControl::GetTabOrder() const
+{
+    if (InState(csLoading) && FLoadedTabOrder >= 0) return FLoadedTabOrder;
+    if (!GetParent()) return -1;
+    const auto& list = GetParent()->FTabList;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+// While a form is read the orders come in any sequence; the parent sorts its
+// children by them once everything is read (Loaded).
+void TWinControl::SetTabOrder(int value)
+{
+    if (InState(csLoading)) {
+        FLoadedTabOrder = std::max(value, 0);
+        return;
+    }
+    if (!GetParent()) return;
+    auto& list = GetParent()->FTabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    int at = std::min(std::max(value, 0), static_cast<int>(list.size()));
+    list.insert(list.begin() + at, this);
+}
+
+void TWinControl::Loaded()
+{
+    TControl::Loaded();
+    std::vector<std::pair<int, TWinControl*>> keyed;
+    for (size_t i = 0; i < FTabList.size(); ++i) {
+        TWinControl* c = FTabList[i];
+        keyed.emplace_back(c->FLoadedTabOrder >= 0 ? c->FLoadedTabOrder : static_cast<int>(i), c);
+        c->FLoadedTabOrder = -1;
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<int, TWinControl*>& a, const std::pair<int, TWinControl*>& b) {
+                         return a.first < b.first;
+                     });
+    for (size_t i = 0; i < keyed.size(); ++i) FTabList[i] = keyed[i].second;
+}
+
+bool TWinControl::CanFocus() const
+{
+    // The top window's own state is not asked: a form may set its focus
+    // before it is shown.
+    for (const TControl* c = this; c->GetParent(); c = c->GetParent())
+        if (!c->FVisible || !c->FEnabled) return false;
+    return true;
+}
+
+bool TWinControl::ContainsControl(const TControl* c) const
+{
+    for (; c; c = c->GetParent())
+        if (c == this) return true;
+    return false;
+}
+
+void TWinControl::SetFocus()
+{
+    if (!CanFocus())
+        throw EInvalidOperation(Format("コントロール '%s' にフォーカスを設定できません", GetName().c_str()));
+    TWinControl* top = this;
+    while (top->GetParent()) top = top->GetParent();
+    top->FocusControl(this);
+}
+
+void TWinControl::SetFocusedControl(TWinControl* Control)
+{
+    if (GetParent()) GetParent()->SetFocusedControl(Control);
+}
+
+void TWinControl::FocusControl(TWinControl* Control)
+{
+    if (GetParent())
+        GetParent()->FocusControl(Control);
+    else
+        ::SetFocus(Control->Handle());
+}
+
+void TWinControl::DefocusControl(TWinControl* Control)
+{
+    if (GetParent()) GetParent()->DefocusControl(Control);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const
+{
+    for (TWinControl* c : FTabList) {
+        list.push_back(c);
+        c->GetTabOrderList(list);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool goForward, bool checkTabStop, bool checkParent) const
+{
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    int n = static_cast<int>(list.size());
+    if (n == 0) return nullptr;
+    auto it = std::find(list.begin(), list.end(), cur);
+    // Without a current control the first step lands on the first (last) one.
+    int start = it != list.end() ? static_cast<int>(it - list.begin()) : (goForward ? n - 1 : 0);
+    for (int step = 1; step <= n; ++step) {
+        int i = ((start + (goForward ? step : -step)) % n + n) % n;
+        TWinControl* c = list[static_cast<size_t>(i)];
+        if (c == cur) return nullptr;
+        if ((!checkTabStop || c->FTabStop) && (!checkParent || c->GetParent() == this) && c->CanFocus()) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* cur, bool goForward, bool checkTabStop)
+{
+    if (TWinControl* c = FindNextControl(cur, goForward, checkTabStop, !checkTabStop)) c->SetFocus();
+}
+
+// ---- hints ---------------------------------------------------------------------------
+
+void TWinControl::ShowHintChanged()
+{
+    UpdateHintTool();
+    for (size_t i = 0; i < FControls.size(); ++i) FControls[i]->ParentShowHintChanged();
+}
+
+void TWinControl::UpdateHintTool()
+{
+    bool want = FHandle && GetShowHint();
+    if (want == FHintTool) return;
+    if (!want) {
+        RemoveHintTool();
+        return;
+    }
+    TTTOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;  // the size every version of the tool-tip control takes
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = FHandle;
+    ti.uId = reinterpret_cast<UINT_PTR>(FHandle);
+    ti.lpszText = LPSTR_TEXTCALLBACKA;
+    FHintTool = SendMessageA(gHintWindow.Handle(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+}
+
+void TWinControl::RemoveHintTool()
+{
+    if (!FHintTool) return;
+    FHintTool = false;
+    HWND tip = gHintWindow.Existing();
+    if (!tip || !FHandle) return;
+    TTTOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
+    ti.hwnd = FHandle;
+    ti.uId = reinterpret_cast<UINT_PTR>(FHandle);
+    SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+// The tip learns of the mouse from the messages its tools hand it.
+void TWinControl::RelayHint(const TMessage& m)
+{
+    HWND tip = gHintWindow.Existing();
+    if (!tip) return;
+    MSG msg{};
+    msg.hwnd = FHandle;
+    msg.message = m.Msg;
+    msg.wParam = m.WParam;
+    msg.lParam = m.LParam;
+    msg.time = static_cast<DWORD>(GetMessageTime());
+    GetCursorPos(&msg.pt);
+    SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 void TWinControl::DefaultHandler(TMessage& Message)

@@ -23,6 +23,28 @@ struct TMessage {
 // Messages of our own between a window and its control object.
 constexpr UINT CM_BASE = WM_APP + 0x200;
 constexpr UINT CM_RELEASE = CM_BASE + 1;  // a form asked to be freed once its handlers have returned
+// The control became its form's focused control / stopped being it. Both come
+// after the form's ActiveControl has moved to the new control.
+constexpr UINT CM_ENTER = CM_BASE + 2;
+constexpr UINT CM_EXIT = CM_BASE + 3;
+// A navigation key (WParam) that the focused control does not want, offered
+// to its form and from there to every control; Result 1 once one used it.
+constexpr UINT CM_DIALOGKEY = CM_BASE + 4;
+// To every control of a form: LParam is the newly focused control.
+constexpr UINT CM_FOCUSCHANGED = CM_BASE + 5;
+// A window's notification (WM_COMMAND, WM_CTLCOLOR...) handed back to the
+// control whose window sent it, as CN_BASE + the message; CN_KEYDOWN comes
+// from the message loop before a key is translated (Result 1: the key is used up).
+constexpr UINT CN_BASE = WM_APP + 0x1000;
+constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
+constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
+constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
+constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
+constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
+
+// The beep of a rejected key or a corrected value; tests put a counter in its place.
+using TMessageBeepFunc = BOOL(WINAPI*)(UINT uType);
+extern TMessageBeepFunc ControlsMessageBeep;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag : unsigned {
@@ -38,6 +60,16 @@ using TShiftState = unsigned;
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// A handler that sets Key to 0 swallows the key.
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// The shift keys held now, as the message being handled saw them.
+TShiftState KeyboardShiftState();
+// The parts of a hint "short|long": before the first '|', and after it (the
+// whole hint when there is none).
+std::string GetShortHint(const std::string& hint);
+std::string GetLongHint(const std::string& hint);
 
 enum TControlStyleFlag : unsigned {
     csCaptureMouse = 1u << 0,  // keeps the mouse from a press until every button is up
@@ -47,6 +79,11 @@ enum TControlStyleFlag : unsigned {
 using TControlStyle = unsigned;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// What a modal run of a form ended with (a button's ModalResult).
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                       mrNo = 7, mrAll = 8;
 
 class TControl;
 class TWinControl;
@@ -137,6 +174,17 @@ public:
     bool GetParentFont() const { return FParentFont; }
     void SetParentFont(bool value);
 
+    // The hint's short part is the tool tip of the control (or, when its own
+    // hint is empty, of the nearest parent that has one), shown while
+    // ShowHint holds; ParentShowHint follows the parent's ShowHint until
+    // ShowHint is set. Tool tips are shown for windowed controls.
+    const std::string& GetHint() const { return FHint; }
+    void SetHint(const std::string& value) { FHint = value; }
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    bool GetParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool value);
+
     // Z-order among the parent's children (a windowed control: among windows).
     virtual void BringToFront();
     virtual void SendToBack();
@@ -168,6 +216,7 @@ protected:
     virtual void CaptionChanged() { Invalidate(); }
     virtual void FontChanged() { Invalidate(); }
     virtual void ColorChanged() { Invalidate(); }
+    virtual void ShowHintChanged() {}
     virtual bool IsWindowed() const { return false; }
     // The window whose mouse state this control uses: its own or its parent's.
     TWinControl* MouseWindow();
@@ -181,6 +230,7 @@ private:
     void ButtonUp(TMessage& m, TMouseButton button);
     void ParentFontChanged();
     void ParentColorChanged();
+    void ParentShowHintChanged();
 
     TWinControl* FParent = nullptr;
     std::string FCaption;
@@ -189,6 +239,9 @@ private:
     bool FParentFont = true;
     bool FTakingParentFont = false;
     TFont* FFont;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
 };
 
 // A control without a window of its own: its parent paints it in z-order and
@@ -217,6 +270,9 @@ struct TCreateParams {
     HWND WndParent = nullptr;
     UINT ClassStyle = CS_DBLCLKS;
     std::string WinClassName;
+    // The system class (EDIT, BUTTON) that WinClassName is made from; its
+    // window procedure does the default handling. Set by CreateSubClass.
+    std::string SysClassName;
 };
 
 // A control over a real window, created when its handle is first asked for.
@@ -232,7 +288,53 @@ public:
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded() { Handle(); }
     void DestroyHandle();
+    // Makes the window again (for a style only creation can give), keeping
+    // its text and the focus.
+    void RecreateWnd();
     static TWinControl* FromHandle(HWND h);
+
+    // ---- focus and keys
+    // Focus moves among the controls of a form in tab order: a control's
+    // place among its parent's windowed children (TabOrder), then the
+    // controls inside it. Tab and Shift+Tab pass over controls without
+    // TabStop; the arrow keys move among siblings, unless the focused control
+    // wants them (WM_GETDLGCODE), as it may want Tab, Enter and Esc.
+    bool GetTabStop() const { return FTabStop; }
+    void SetTabStop(bool value) { FTabStop = value; }
+    int GetTabOrder() const;  // -1 without a parent
+    void SetTabOrder(int value);
+    // Visible and enabled, and so are its parents below the form.
+    bool CanFocus() const;
+    bool Focused() const { return FHandle && GetFocus() == FHandle; }
+    // Raises EInvalidOperation when the control cannot take the focus. In a
+    // form that is not active the control becomes the form's ActiveControl
+    // and gets the focus once the form is activated.
+    void SetFocus();
+    bool ContainsControl(const TControl* c) const;  // c is this control or inside it
+    // The controls inside this one that can take the focus, in tab order.
+    void GetTabOrderList(std::vector<TWinControl*>& list) const;
+    // The next (or previous) control after cur in that list, round the end;
+    // checkParent: children of this control only. Null when none but cur.
+    TWinControl* FindNextControl(TWinControl* cur, bool goForward, bool checkTabStop, bool checkParent) const;
+    // Focuses that control (arrows: checkTabStop false, among cur's siblings).
+    void SelectNext(TWinControl* cur, bool goForward, bool checkTabStop);
+    // Hands m to each child until one sets its Result.
+    void Broadcast(TMessage& m);
+
+    // The focus state of a form's controls is the form's (Forms.h); a
+    // control without a form passes these to its parent, the top one acts
+    // on the window alone.
+    virtual void SetFocusedControl(TWinControl* Control);  // Control's window got the focus
+    virtual void FocusControl(TWinControl* Control);       // SetFocus on Control
+    virtual void DefocusControl(TWinControl* Control);     // Control leaves the tree
+
+    void Loaded() override;  // puts the children in the tab order the form gave them
+
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
 
     // Child controls, bottom of the z-order first.
     int ControlCount() const { return static_cast<int>(FControls.size()); }
@@ -263,9 +365,24 @@ protected:
     virtual void PaintWindow(HDC dc);
     void PaintControls(HDC dc);
 
+    // The window is made from a system class: it paints itself and takes
+    // the control's font by WM_SETFONT.
+    void CreateSubClass(TCreateParams& Params, const char* ControlClassName);
+    bool SubClassed() const { return FDefWndProc != DefWindowProcA; }
+
+    // Keys of the focused control: a handler may change them or swallow
+    // them (0) before the window's own handling.
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
+    virtual void KeyPress(char& Key);
+    virtual void KeyUp(WORD& Key, TShiftState Shift);
+    // CM_ENTER and CM_EXIT: raise OnEnter and OnExit.
+    virtual void DoEnter();
+    virtual void DoExit();
+
     void CaptionChanged() override;
     void FontChanged() override;
     void ColorChanged() override;
+    void ShowHintChanged() override;
     bool IsWindowed() const override { return true; }
 
     WNDPROC FDefWndProc = DefWindowProcA;  // where DefaultHandler sends messages
@@ -281,12 +398,20 @@ private:
     void UpdateBoundsFromWindow();
     void SetCaptureControl(TControl* c);
     void CancelMouse();  // a press that another loop took over: no click, no menu
+    void CNKeyDown(TMessage& m);
+    void UpdateHintTool();
+    void RemoveHintTool();
+    void RelayHint(const TMessage& m);
 
     HWND FHandle = nullptr;
     TBrush* FBrush;
     std::vector<TControl*> FControls;
     int FDispatchDepth = 0;  // messages of this window being handled, nested
     bool FReleasePending = false;
+    std::vector<TWinControl*> FTabList;  // windowed children in tab order
+    bool FTabStop = false;
+    int FLoadedTabOrder = -1;  // the tab order read from the form, put in place by the parent's Loaded
+    bool FHintTool = false;    // the window is a tool of the tool-tip window
 
     // Mouse state of the window.
     TControl* FCaptureControl = nullptr;  // gets the mouse until every button is up

@@ -12,6 +12,7 @@
 //   str       = u32 length, bytes
 //   value     = u8 tag, then: vaInt32 i32 | vaUInt32 u32 | vaFalse | vaTrue | vaIdent str
 //               | vaString str | vaSet u32 count, count * str | vaBinary u32 length, bytes
+//               | vaList u32 count, count * str
 // Published properties come in table order (base class first), then the
 // define-properties blocks in the order the component defines them. Class
 // names are never empty, so an empty str ends either list.
@@ -19,7 +20,7 @@
 namespace {
 
 const char kSignature[4] = {'K', 'Z', 'F', '1'};
-enum TValueTag : uint8_t { vaInt32 = 1, vaUInt32, vaFalse, vaTrue, vaIdent, vaString, vaSet, vaBinary };
+enum TValueTag : uint8_t { vaInt32 = 1, vaUInt32, vaFalse, vaTrue, vaIdent, vaString, vaSet, vaBinary, vaList };
 // A stream is our own build output, but a damaged one must fail, not overflow the stack.
 constexpr int kMaxDepth = 64;
 
@@ -140,8 +141,9 @@ private:
                 v.Kind = TFormValue::fvBinary;
                 v.Str = Str();
                 break;
-            case vaSet: {
-                v.Kind = TFormValue::fvSet;
+            case vaSet:
+            case vaList: {
+                v.Kind = tag == vaSet ? TFormValue::fvSet : TFormValue::fvList;
                 uint32_t n = U32();
                 if (n > FLeft / 4) Corrupt();
                 for (uint32_t i = 0; i < n; ++i) v.Items.push_back(Str());
@@ -345,6 +347,10 @@ struct TFormLoader {
             case pkObject:
                 if (v.Kind != V::fvBinary && v.Kind != V::fvFile) BadValue(path, where);
                 SetObject(obj, p, path, v, where);
+                break;
+            case pkStrings:
+                if (v.Kind != V::fvList) BadValue(path, where);
+                static_cast<TStrings*>(p.GetObj(obj))->SetList(v.Items);
                 break;
         }
     }
@@ -558,6 +564,15 @@ void TWriter::WriteProps(TObject* obj, const TClassInfo& info, const std::string
                 WriteStr(name);
                 WriteTag(vaIdent);
                 WriteStr(c->GetName());
+                break;
+            }
+            case pkStrings: {
+                const std::vector<std::string>& items = static_cast<TStrings*>(p->GetObj(obj))->GetList();
+                if (items.empty()) break;
+                WriteStr(name);
+                WriteTag(vaList);
+                WriteU32(static_cast<uint32_t>(items.size()));
+                for (const std::string& s : items) WriteStr(s);
                 break;
             }
             case pkObject: {

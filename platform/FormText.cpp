@@ -89,9 +89,20 @@ private:
         Skip();
         TFormValue v;
         unsigned char c = Peek();
-        if (c == '\'') {
+        if (c == '\'' || c == '#') {
             v.Kind = TFormValue::fvString;
             v.Str = String();
+        } else if (c == '(') {
+            // A string list: strings separated by blanks or line breaks.
+            ++FPos;
+            v.Kind = TFormValue::fvList;
+            while (true) {
+                Skip();
+                if (Peek() == ')') break;
+                if (Peek() != '\'' && Peek() != '#') Error("リストの文字列がありません");
+                v.Items.push_back(String());
+            }
+            ++FPos;
         } else if (c == '[') {
             ++FPos;
             v.Kind = TFormValue::fvSet;
@@ -117,7 +128,7 @@ private:
                 v.Kind = TFormValue::fvFalse;
             else if (SameIdent(word, "file")) {
                 Skip();
-                if (Peek() != '\'') Error("file の後にファイル名がありません");
+                if (Peek() != '\'' && Peek() != '#') Error("file の後にファイル名がありません");
                 v.Kind = TFormValue::fvFile;
                 v.Str = String();
             } else {
@@ -144,22 +155,39 @@ private:
         return negative ? -mag : mag;
     }
 
-    // A quoted string; '' stands for one quote. The UTF-8 text becomes
-    // Shift-JIS, what the programs hold at run time.
+    // Quoted parts and character codes written together ('one'#13#10'two'):
+    // '' inside quotes stands for one quote, #n is the ASCII character n.
+    // The UTF-8 text becomes Shift-JIS, what the programs hold at run time.
     std::string String()
     {
-        ++FPos;
-        std::string utf8;
-        while (true) {
-            if (FPos >= FText.size() || FText[FPos] == '\n' || FText[FPos] == '\r') Error("文字列が閉じていません");
-            char c = FText[FPos++];
-            if (c == '\'') {
-                if (Peek() != '\'') break;
+        std::string result;
+        while (Peek() == '\'' || Peek() == '#') {
+            if (Peek() == '#') {
                 ++FPos;
+                if (!IsDigit(Peek())) Error("文字コードが正しくありません");
+                int code = 0;
+                while (IsDigit(Peek())) {
+                    code = code * 10 + (Peek() - '0');
+                    if (code > 127) Error("文字コードが ASCII ではありません");
+                    ++FPos;
+                }
+                result += static_cast<char>(code);
+                continue;
             }
-            utf8 += c;
+            ++FPos;
+            std::string utf8;
+            while (true) {
+                if (FPos >= FText.size() || FText[FPos] == '\n' || FText[FPos] == '\r') Error("文字列が閉じていません");
+                char c = FText[FPos++];
+                if (c == '\'') {
+                    if (Peek() != '\'') break;
+                    ++FPos;
+                }
+                utf8 += c;
+            }
+            result += ToShiftJis(utf8);
         }
-        return ToShiftJis(utf8);
+        return result;
     }
 
     std::string ToShiftJis(const std::string& utf8)

@@ -2,6 +2,8 @@
 //
 //   object Form3: TForm3
 //     Caption = 'Ombrel タイマー'      strings become Shift-JIS; '' is a quote
+//     Hint = 'one'#13#10'two'           #n: the ASCII character n, joined to the quoted parts
+//     Items = ('0' '1' 'N')             a string list
 //     Font.Height = -12                 a sub-object's property
 //     FormStyle = fsStayOnTop           enumeration, True/False, component or method name
 //     Font.Style = [fsBold]             set

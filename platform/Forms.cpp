@@ -1,9 +1,42 @@
 #include "Forms.h"
 
+#include <vector>
+
 #include "Application.h"
+#include "SysUtils.h"
 #include "TypInfo.h"
 
 namespace {
+
+// The windows of this thread that a modal form disables while it runs, and
+// enables again however the run ends.
+class TDisabledWindows {
+public:
+    explicit TDisabledWindows(HWND except) : FExcept(except)
+    {
+        EnumThreadWindows(GetCurrentThreadId(), &TDisabledWindows::Collect, reinterpret_cast<LPARAM>(this));
+        for (HWND h : FWindows) EnableWindow(h, FALSE);
+    }
+    ~TDisabledWindows() { Restore(); }
+    TDisabledWindows(const TDisabledWindows&) = delete;
+    TDisabledWindows& operator=(const TDisabledWindows&) = delete;
+    void Restore()
+    {
+        for (auto it = FWindows.rbegin(); it != FWindows.rend(); ++it)
+            if (IsWindow(*it)) EnableWindow(*it, TRUE);
+        FWindows.clear();
+    }
+
+private:
+    static BOOL CALLBACK Collect(HWND h, LPARAM self)
+    {
+        auto* d = reinterpret_cast<TDisabledWindows*>(self);
+        if (h != d->FExcept && IsWindowVisible(h) && IsWindowEnabled(h)) d->FWindows.push_back(h);
+        return TRUE;
+    }
+    HWND FExcept;
+    std::vector<HWND> FWindows;
+};
 
 TScreen gScreen(nullptr);
 
@@ -85,6 +118,10 @@ void TForm::CreateParams(TCreateParams& Params)
     BorderStyles(FBorderStyle, style, exStyle);
     Params.Style = style | WS_CLIPCHILDREN | (FVisible ? WS_VISIBLE : 0) | (FEnabled ? 0 : WS_DISABLED);
     Params.ExStyle = exStyle | (FFormStyle == fsStayOnTop ? WS_EX_TOPMOST : 0);
+    // The parent of a top-level window is its owner: the system keeps it above.
+    Params.WndParent = FModalOwner;
+    if (auto* owner = dynamic_cast<TForm*>(GetOwner()))
+        if (!Params.WndParent && owner->HandleAllocated() && !owner->GetParent()) Params.WndParent = owner->Handle();
 }
 
 // A window that exists keeps its place and size and gets the new frame.
@@ -117,6 +154,222 @@ void TForm::Show()
     BringToFront();
 }
 
+void TForm::SetVisible(bool value)
+{
+    if (value && !FVisible) DoShow();
+    TWinControl::SetVisible(value);
+}
+
+void TForm::DoShow()
+{
+    if (!OnShow) return;
+    try {
+        OnShow(this);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
+}
+
+void TForm::DoActivate()
+{
+    if (!OnActivate) return;
+    try {
+        OnActivate(this);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
+}
+
+TForm* GetParentForm(TControl* Control)
+{
+    if (!Control) return nullptr;
+    while (Control->GetParent()) Control = Control->GetParent();
+    return dynamic_cast<TForm*>(Control);
+}
+
+// ---- focus -------------------------------------------------------------------------------
+
+void TForm::SetActiveControl(TWinControl* value)
+{
+    if (value && (value == this || !ContainsControl(value)))
+        throw EInvalidOperation(Format("%s はフォーム %s のコントロールではありません", value->GetName().c_str(),
+                                       GetName().c_str()));
+    FActiveControl = value;
+    if (!FActive || InState(csLoading)) return;
+    if (!value)
+        ::SetFocus(Handle());
+    else if (value->CanFocus())
+        ::SetFocus(value->Handle());  // its WM_SETFOCUS sends the exits and enters
+}
+
+// The control's window has the focus. ActiveControl moves first, so that the
+// exit handlers of the controls left already see the new one.
+void TForm::SetFocusedControl(TWinControl* Control)
+{
+    if (GetParent()) {
+        TWinControl::SetFocusedControl(Control);
+        return;
+    }
+    if (!Control || Control == this || !ContainsControl(Control)) return;
+    FActiveControl = Control;
+    // The same control taking the focus back (after another program had
+    // it) has neither left nor entered.
+    if (FFocusedControl == Control) return;
+    TWinControl* old = FFocusedControl;
+    FFocusedControl = Control;
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+    // Out of the old control and its parents up to the one that holds both...
+    for (TWinControl* c = old; c && c != this && !c->ContainsControl(Control); c = c->GetParent()) {
+        c->Perform(CM_EXIT, 0, 0);
+        if (FFocusedControl != Control) return;  // a handler moved the focus on
+    }
+    // ...and down from there into the new one.
+    std::vector<TWinControl*> entered;
+    for (TWinControl* c = Control; c && c != this && !(old && c->ContainsControl(old)); c = c->GetParent())
+        entered.push_back(c);
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+        (*it)->Perform(CM_ENTER, 0, 0);
+        if (FFocusedControl != Control) return;
+    }
+}
+
+// A form that is not active yet remembers the control and gives it the
+// focus when it is activated; a shown one is activated by it.
+void TForm::FocusControl(TWinControl* Control)
+{
+    if (GetParent()) {
+        TWinControl::FocusControl(Control);
+        return;
+    }
+    SetActiveControl(Control);
+    if (!FActive && FVisible && HandleAllocated()) ::SetFocus(Control->Handle());
+}
+
+void TForm::DefocusControl(TWinControl* Control)
+{
+    if (GetParent()) {
+        TWinControl::DefocusControl(Control);
+        return;
+    }
+    if (Control->ContainsControl(FActiveControl)) FActiveControl = nullptr;
+    if (Control->ContainsControl(FFocusedControl)) FFocusedControl = nullptr;
+}
+
+void TForm::SetWindowFocus()
+{
+    if (FActiveControl && FActiveControl->CanFocus())
+        ::SetFocus(FActiveControl->Handle());
+    else
+        ::SetFocus(Handle());
+}
+
+// The system's own handling would give the focus to the form's window; it
+// goes to the active control instead (the first in tab order when there is
+// none yet), after OnActivate has had its say.
+void TForm::WMActivate(TMessage& m)
+{
+    FActive = LOWORD(m.WParam) != WA_INACTIVE;
+    if (!FActive) {
+        m.Result = 0;
+        return;
+    }
+    if (HIWORD(m.WParam)) {  // activated while minimised: nothing to focus
+        DefaultHandler(m);
+        return;
+    }
+    DoActivate();
+    if (!FActive) return;  // the handler moved the activation elsewhere
+    if (!FActiveControl) FActiveControl = FindNextControl(nullptr, true, true, false);
+    SetWindowFocus();
+    m.Result = 0;
+}
+
+// Tab and Shift+Tab move along the tab order, the arrows among the focused
+// control's siblings; Enter and Esc go round the controls (buttons).
+void TForm::CMDialogKey(TMessage& m)
+{
+    if (GetKeyState(VK_MENU) >= 0) {
+        switch (m.WParam) {
+        case VK_TAB:
+            if (GetKeyState(VK_CONTROL) < 0) break;
+            SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+            m.Result = 1;
+            return;
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+            if (FActiveControl && FActiveControl->GetParent())
+                FActiveControl->GetParent()->SelectNext(FActiveControl, m.WParam == VK_RIGHT || m.WParam == VK_DOWN,
+                                                        false);
+            m.Result = 1;
+            return;
+        default: break;
+        }
+    }
+    Broadcast(m);
+}
+
+// ---- modal run ---------------------------------------------------------------------------
+
+TModalResult TForm::ShowModal()
+{
+    if (FVisible || FModal || GetParent())
+        throw EInvalidOperation(Format("フォーム %s は表示中なのでモーダルにできません", GetName().c_str()));
+    // A press in progress elsewhere ends here.
+    if (HWND capture = GetCapture()) SendMessageA(capture, WM_CANCELMODE, 0, 0);
+    HWND previous = GetActiveWindow();
+    // Owned by its owner form, or else by the window that was active: it
+    // stays above that one, whose input it takes away.
+    HWND owner = nullptr;
+    if (auto* f = dynamic_cast<TForm*>(GetOwner()))
+        if (f->HandleAllocated() && !f->GetParent()) owner = f->Handle();
+    if (!owner && previous && (!HandleAllocated() || previous != Handle())) owner = previous;
+    FModalOwner = owner;
+    HWND h = Handle();
+    SetWindowLongPtrA(h, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    // An owned window of a stay-on-top owner has to be in the stay-on-top band to stay above it.
+    if (owner && (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
+        SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    TDisabledWindows disabled(h);
+    FModal = true;
+    FModalResult = mrNone;
+    struct TModalEnd {
+        TForm* f;
+        ~TModalEnd() { f->FModal = false; }
+    } end{this};
+    Show();
+    for (;;) {
+        if (Application->Terminated()) FModalResult = mrCancel;
+        if (FModalResult != mrNone) {
+            CloseModal();
+            if (FModalResult != mrNone) break;
+        }
+        // Sent messages are served inside ProcessMessage as well: the wait
+        // comes only when nothing is left to look at.
+        if (!Application->ProcessMessage() && FModalResult == mrNone && !Application->Terminated())
+            MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    // The owner is enabled before the form goes, so the activation returns to it.
+    disabled.Restore();
+    Hide();
+    if (previous && previous != h && IsWindow(previous) && IsWindowVisible(previous)) SetActiveWindow(previous);
+    return FModalResult;
+}
+
+// The modal result ends the run unless OnClose answers caNone.
+void TForm::CloseModal()
+{
+    TCloseAction action = caHide;
+    try {
+        DoClose(action);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
+    if (action == caNone)
+        FModalResult = mrNone;
+    else if (action == caFree)
+        Release();
+}
+
 void TForm::DoClose(TCloseAction& Action)
 {
     if (OnClose) OnClose(this, Action);
@@ -124,6 +377,10 @@ void TForm::DoClose(TCloseAction& Action)
 
 void TForm::Close()
 {
+    if (FModal) {
+        FModalResult = mrCancel;
+        return;
+    }
     TCloseAction action = caHide;
     DoClose(action);
     if (action == caNone) return;
@@ -161,6 +418,32 @@ void TForm::Dispatch(TMessage& Message)
             return;
         }
         break;
+    case WM_ACTIVATE:
+        if (GetParent()) break;
+        WMActivate(Message);
+        return;
+    case WM_SETFOCUS:
+        if (GetParent()) break;
+        // The form's own window takes the focus only to hand it on.
+        if (FActiveControl && FActiveControl->HandleAllocated() && FActiveControl->CanFocus() &&
+            IsWindowVisible(FActiveControl->Handle())) {
+            ::SetFocus(FActiveControl->Handle());
+            Message.Result = 0;
+            return;
+        }
+        DefaultHandler(Message);
+        return;
+    case CM_DIALOGKEY: CMDialogKey(Message); return;
+    case WM_NEXTDLGCTL:
+        // LParam set: WParam is the window to focus; else 0 next, 1 previous.
+        if (LOWORD(Message.LParam)) {
+            TWinControl* c = FromHandle(reinterpret_cast<HWND>(Message.WParam));
+            if (c && c != this && ContainsControl(c) && c->CanFocus()) c->SetFocus();
+        } else {
+            SelectNext(FActiveControl, Message.WParam == 0, true);
+        }
+        Message.Result = 0;
+        return;
     default: break;
     }
     TWinControl::Dispatch(Message);
@@ -182,6 +465,10 @@ PUBLISHED(TForm, TWinControl)
     p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clBtnFace);
     p.Object("Font", &TControl::GetFont, [](TForm* f, TFont* v) { f->SetFont(*v); });
     p.Enum("FormStyle", &TForm::GetFormStyle, &TForm::SetFormStyle, FormStyleNames, fsNormal);
+    p.Component("ActiveControl", &TForm::GetActiveControl, &TForm::SetActiveControl);
+    p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
     p.Event("OnCreate", &TForm::OnCreate, &TForm::OnCreate);
     p.Event("OnClose", &TForm::OnClose, &TForm::OnClose);
+    p.Event("OnShow", &TForm::OnShow, &TForm::OnShow);
+    p.Event("OnActivate", &TForm::OnActivate, &TForm::OnActivate);
 }

@@ -20,6 +20,14 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 //
 //     auto* f = new TForm3(Application);
 //     f->AfterConstruction();
+//
+// The form keeps the focus state of its controls: ActiveControl is the one
+// that has (or, while the form is not active, will get) the focus. Moving
+// the focus to another control moves ActiveControl first, then sends CM_EXIT
+// to the controls left and CM_ENTER to those entered; the form losing and
+// regaining the activation (another program in between) sends neither.
+// A form owned by another form, and a form run modally, is an owned window:
+// it stays above its owner, also above a stay-on-top one.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -36,27 +44,65 @@ public:
 
     void Show();
     void Hide() { SetVisible(false); }
+    // Showing raises OnShow before the window appears.
+    void SetVisible(bool value) override;
     // Raises OnClose (Action starts as caHide) and does what it asks; closing
-    // the application's main form ends the message loop instead.
+    // the application's main form ends the message loop instead. A modal
+    // form's Close sets its ModalResult to mrCancel (the close box does it).
     void Close();
     // Frees the form once the handlers of its messages have returned.
     void Release();
 
+    // Shows the form and runs the message loop until ModalResult is set (a
+    // button's ModalResult, Close) and OnClose lets it close; returns that
+    // result. Every other window of the program is disabled meanwhile;
+    // messages sent from other threads (timer hand-overs) are served.
+    // Raises EInvalidOperation for a visible form.
+    TModalResult ShowModal();
+    TModalResult GetModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult value) { FModalResult = value; }
+
+    TWinControl* GetActiveControl() const { return FActiveControl; }
+    // Null, or a control inside this form; an active form gives it the focus.
+    void SetActiveControl(TWinControl* value);
+    bool GetActive() const { return FActive; }  // the form is the active window
+
     void Dispatch(TMessage& Message) override;
+    void SetFocusedControl(TWinControl* Control) override;
+    void FocusControl(TWinControl* Control) override;
+    void DefocusControl(TWinControl* Control) override;
 
     TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnActivate;
     TCloseEvent OnClose;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
     virtual void DoCreate();
+    virtual void DoShow();
+    virtual void DoActivate();
     virtual void DoClose(TCloseAction& Action);
 
 private:
+    void WMActivate(TMessage& m);
+    void CMDialogKey(TMessage& m);
+    void SetWindowFocus();
+    void CloseModal();
+
     TFormBorderStyle FBorderStyle = bsSizeable;
     TFormStyle FFormStyle = fsNormal;
     bool FCreated = false;
+    TWinControl* FActiveControl = nullptr;   // has or will get the focus
+    TWinControl* FFocusedControl = nullptr;  // was last sent CM_ENTER
+    bool FActive = false;
+    bool FModal = false;
+    TModalResult FModalResult = mrNone;
+    HWND FModalOwner = nullptr;  // the window a modal run is owned by
 };
+
+// The form a control sits in (the top of its parents), or null.
+TForm* GetParentForm(TControl* Control);
 
 class TScreen : public TComponent {
 public:

@@ -55,13 +55,13 @@ std::vector<HWND> gDeadWindows;
 
 void DestroyMenuLater(HMENU h)
 {
-    if (false) gDeadMenus.push_back(h);
+    if (gTrackDepth > 0) gDeadMenus.push_back(h);
     else DestroyMenu(h);
 }
 
 void DestroyWindowLater(HWND h)
 {
-    if (false) gDeadWindows.push_back(h);
+    if (gTrackDepth > 0) gDeadWindows.push_back(h);
     else DestroyWindow(h);
 }
 

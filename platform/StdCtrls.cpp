@@ -1,6 +1,62 @@
 #include "StdCtrls.h"
 
+#include <algorithm>
+
+#include "Forms.h"
+#include "SysUtils.h"
 #include "TypInfo.h"
+
+namespace {
+
+// Windows' edit control counts positions in bytes of an ANSI window's text,
+// Wine's in characters: a hidden edit holding two double-byte characters
+// tells which, once.
+bool EditCountsBytes()
+{
+    static const bool bytes = [] {
+        HWND h = CreateWindowExA(0, "EDIT", "\x93\xFA\x96\x7B", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        if (!h) return true;
+        SendMessageA(h, EM_SETSEL, 0, -1);
+        DWORD start = 0, end = 0;
+        SendMessageA(h, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        DestroyWindow(h);
+        return end != 2;
+    }();
+    return bytes;
+}
+
+std::string WindowTextA(HWND h)
+{
+    int n = GetWindowTextLengthA(h);
+    std::string s(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+    n = GetWindowTextA(h, &s[0], static_cast<int>(s.size()));
+    s.resize(static_cast<size_t>(std::max(n, 0)));
+    return s;
+}
+
+// A position of the edit control in bytes of its text.
+int PosToBytes(HWND h, DWORD pos)
+{
+    if (EditCountsBytes()) return static_cast<int>(pos);
+    int n = GetWindowTextLengthW(h);
+    std::wstring w(static_cast<size_t>(std::max(n, 0)) + 1, L'\0');
+    n = GetWindowTextW(h, &w[0], static_cast<int>(w.size()));
+    int chars = static_cast<int>(std::min<DWORD>(pos, static_cast<DWORD>(std::max(n, 0))));
+    return chars ? WideCharToMultiByte(CP_ACP, 0, w.data(), chars, nullptr, 0, nullptr, nullptr) : 0;
+}
+
+// A byte offset of the text as a position of the edit control; an offset
+// inside a double-byte character counts that character.
+DWORD BytesToPos(HWND h, int bytes)
+{
+    if (EditCountsBytes()) return static_cast<DWORD>(std::max(bytes, 0));
+    std::string a = WindowTextA(h);
+    int n = std::min(std::max(bytes, 0), static_cast<int>(a.size()));
+    return n ? static_cast<DWORD>(MultiByteToWideChar(CP_ACP, 0, a.data(), n, nullptr, 0)) : 0;
+}
+
+}  // namespace
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner)
 {
@@ -88,6 +144,278 @@ void TLabel::Paint()
     DrawCaption(canvas->GetHandle(), r, kAlign[FAlignment]);
 }
 
+// ---- TCustomEdit ----------------------------------------------------------------------------
+
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner)
+{
+    FWidth = 121, FHeight = 21;
+    SetColor(clWindow);
+    SetTabStop(true);
+    // The edit window follows the mouse itself.
+    ControlStyle = csClickEvents | csDoubleClicks;
+}
+
+void TCustomEdit::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    CreateSubClass(Params, "EDIT");
+    static const DWORD kCase[] = {0, ES_UPPERCASE, ES_LOWERCASE};
+    Params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL | kCase[FCharCase] | (FReadOnly ? ES_READONLY : 0);
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+    Params.Caption = FText;
+}
+
+void TCustomEdit::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+}
+
+std::string TCustomEdit::GetText() { return HandleAllocated() ? WindowTextA(Handle()) : FText; }
+
+// The window's own change notice is not waited for: a multi-line edit sends
+// none for a text set in code.
+void TCustomEdit::SetText(const std::string& value)
+{
+    if (GetText() == value) return;
+    if (HandleAllocated()) {
+        FSettingText = true;
+        SetWindowTextA(Handle(), value.c_str());
+        FSettingText = false;
+    } else {
+        FText = value;
+    }
+    Change();
+}
+
+void TCustomEdit::Change()
+{
+    if (OnChange) OnChange(this);
+}
+
+void TCustomEdit::GetSel(DWORD& start, DWORD& end)
+{
+    start = end = 0;
+    SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+}
+
+void TCustomEdit::SetSel(int start, int end)
+{
+    HWND h = Handle();
+    SendMessageA(h, EM_SETSEL, BytesToPos(h, start), static_cast<LPARAM>(BytesToPos(h, end)));
+}
+
+int TCustomEdit::GetSelStart()
+{
+    DWORD start, end;
+    GetSel(start, end);
+    return PosToBytes(Handle(), start);
+}
+
+void TCustomEdit::SetSelStart(int value) { SetSel(value, value); }
+
+int TCustomEdit::GetSelLength()
+{
+    DWORD start, end;
+    GetSel(start, end);
+    return PosToBytes(Handle(), end) - PosToBytes(Handle(), start);
+}
+
+void TCustomEdit::SetSelLength(int value)
+{
+    int start = GetSelStart();
+    SetSel(start, static_cast<int>(std::max<int64_t>(int64_t(start) + value, 0)));
+}
+
+std::string TCustomEdit::GetSelText()
+{
+    std::string text = GetText();
+    size_t start = std::min(static_cast<size_t>(GetSelStart()), text.size());
+    return text.substr(start, static_cast<size_t>(std::max(GetSelLength(), 0)));
+}
+
+void TCustomEdit::SetSelText(const std::string& value)
+{
+    SendMessageA(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(value.c_str()));
+}
+
+void TCustomEdit::SelectAll() { SendMessageA(Handle(), EM_SETSEL, 0, -1); }
+
+void TCustomEdit::SetMaxLength(int value)
+{
+    FMaxLength = std::max(value, 0);
+    if (HandleAllocated()) SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+}
+
+void TCustomEdit::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    if (HandleAllocated()) SendMessageA(Handle(), EM_SETREADONLY, value, 0);
+}
+
+// The case styles act on the text the window is made with too.
+void TCustomEdit::SetCharCase(TEditCharCase value)
+{
+    if (value == FCharCase) return;
+    FCharCase = value;
+    RecreateWnd();
+}
+
+void TCustomEdit::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_COMMAND:
+        if (HIWORD(Message.WParam) == EN_CHANGE && !FSettingText) Change();
+        Message.Result = 0;
+        return;
+    case CM_ENTER:
+        // Not when entered by a click, which places the caret.
+        if (FAutoSelect && GetKeyState(VK_LBUTTON) >= 0 && !(GetWindowLongA(Handle(), GWL_STYLE) & ES_MULTILINE))
+            SelectAll();
+        DoEnter();
+        return;
+    case WM_DESTROY:
+        FText = WindowTextA(Handle());  // for the window made next
+        break;
+    default: break;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+// ---- buttons ----------------------------------------------------------------------------------
+
+TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+    // The button window follows the mouse itself and reports its clicks.
+    ControlStyle = csDoubleClicks;
+}
+
+void TButtonControl::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    CreateSubClass(Params, "BUTTON");
+}
+
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) { FWidth = 75, FHeight = 25; }
+
+void TButton::CreateParams(TCreateParams& Params)
+{
+    TButtonControl::CreateParams(Params);
+    Params.Style |= FActive ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+}
+
+void TButton::SetActive(bool value)
+{
+    if (value == FActive) return;
+    FActive = value;
+    if (HandleAllocated()) SendMessageA(Handle(), BM_SETSTYLE, value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void TButton::SetDefault(bool value)
+{
+    FDefault = value;
+    TForm* form = GetParentForm(this);
+    TWinControl* focused = form ? form->GetActiveControl() : nullptr;
+    SetActive(dynamic_cast<TButton*>(focused) ? focused == this : value);
+}
+
+void TButton::Click()
+{
+    if (FModalResult != mrNone)
+        if (TForm* form = GetParentForm(this)) form->SetModalResult(FModalResult);
+    TButtonControl::Click();
+}
+
+void TButton::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_COMMAND:
+        if (HIWORD(Message.WParam) == BN_CLICKED) Click();
+        Message.Result = 0;
+        return;
+    case CM_DIALOGKEY:
+        if (((Message.WParam == VK_RETURN && FActive) || (Message.WParam == VK_ESCAPE && FCancel)) &&
+            KeyboardShiftState() == 0 && CanFocus()) {
+            Click();
+            Message.Result = 1;
+        }
+        return;
+    case CM_FOCUSCHANGED: {
+        // Enter presses the focused button; with the focus elsewhere, the default one.
+        auto* focused = reinterpret_cast<TControl*>(Message.LParam);
+        SetActive(dynamic_cast<TButton*>(focused) ? focused == this : FDefault);
+        return;
+    }
+    default: break;
+    }
+    TButtonControl::Dispatch(Message);
+}
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner) { FWidth = 97, FHeight = 17; }
+
+void TCheckBox::CreateParams(TCreateParams& Params)
+{
+    TButtonControl::CreateParams(Params);
+    Params.Style |= BS_CHECKBOX;  // the state is ours: a click asks for the change
+}
+
+void TCheckBox::CreateWnd()
+{
+    TButtonControl::CreateWnd();
+    SendMessageA(Handle(), BM_SETCHECK, FChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TCheckBox::SetChecked(bool value)
+{
+    if (value == FChecked) return;
+    FChecked = value;
+    if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!InState(csLoading)) Click();
+}
+
+void TCheckBox::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CN_COMMAND) {
+        if (HIWORD(Message.WParam) == BN_CLICKED) SetChecked(!FChecked);
+        Message.Result = 0;
+        return;
+    }
+    TButtonControl::Dispatch(Message);
+}
+
+// ---- group box --------------------------------------------------------------------------------
+
+TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) { FWidth = 185, FHeight = 105; }
+
+int TCustomGroupBox::CaptionHeight()
+{
+    HDC dc = GetDC(nullptr);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, GetFont()->Handle());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return tm.tmHeight;
+}
+
+void TCustomGroupBox::Paint()
+{
+    TCanvas* canvas = Canvas();
+    RECT r = GetClientRect();
+    HDC dc = canvas->GetHandle();
+    RECT frame{r.left, r.top + CaptionHeight() / 2, r.right, r.bottom};
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    const std::string& caption = GetCaption();
+    if (caption.empty()) return;
+    canvas->Font->Assign(*GetFont());
+    if (!GetEnabled()) canvas->Font->Color = clGrayText;
+    canvas->Brush->Color = GetColor();
+    canvas->Brush->Style = bsSolid;
+    canvas->TextOut(8, 0, caption);
+}
+
 // ---- published ------------------------------------------------------------------------------
 
 static const TEnumInfo AlignmentNames{"taLeftJustify", "taRightJustify", "taCenter"};
@@ -106,3 +434,53 @@ PUBLISHED(TLabel, TGraphicControl)
     p.Bool("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont);
     p.Bool("Transparent", &TLabel::GetTransparent, &TLabel::SetTransparent, false);
 }
+
+static const TEnumInfo EditCharCaseNames{"ecNormal", "ecUpperCase", "ecLowerCase"};
+
+PUBLISHED(TCustomEdit, TWinControl)
+{
+    p.Bool("AutoSelect", &TCustomEdit::GetAutoSelect, &TCustomEdit::SetAutoSelect, true);
+    p.Enum("CharCase", &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase, EditCharCaseNames, ecNormal);
+    p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clWindow);
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);
+    PublishControlLook(p, true);
+    p.Int("MaxLength", &TCustomEdit::GetMaxLength, &TCustomEdit::SetMaxLength, 0);
+    p.Bool("ReadOnly", &TCustomEdit::GetReadOnly, &TCustomEdit::SetReadOnly, false);
+    p.Event("OnChange", &TCustomEdit::OnChange, &TCustomEdit::OnChange);
+    p.Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    p.Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+    p.Event("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+}
+
+// The spin edits store their Value instead.
+PUBLISHED(TEdit, TCustomEdit) { p.String("Text", &TCustomEdit::GetText, &TCustomEdit::SetText); }
+
+PUBLISHED(TButtonControl, TWinControl)
+{
+    p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    PublishControlLook(p, true);
+}
+
+PUBLISHED(TButton, TButtonControl)
+{
+    p.Bool("Cancel", &TButton::GetCancel, &TButton::SetCancel, false);
+    p.Bool("Default", &TButton::GetDefault, &TButton::SetDefault, false);
+    p.Int("ModalResult", &TButton::GetModalResult, &TButton::SetModalResult, mrNone);
+}
+
+PUBLISHED(TCheckBox, TButtonControl)
+{
+    p.Bool("Checked", &TCheckBox::GetChecked, &TCheckBox::SetChecked, false);
+    p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents);
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor);
+}
+
+PUBLISHED(TCustomGroupBox, TCustomControl)
+{
+    p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents);
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor);
+    PublishControlLook(p, false);
+}
+
+PUBLISHED(TGroupBox, TCustomGroupBox) {}

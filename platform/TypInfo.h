@@ -43,7 +43,7 @@ public:
     std::vector<std::string> Names;
 };
 
-enum TPropKind { pkInteger, pkUnsigned, pkBoolean, pkEnum, pkSet, pkString, pkEvent, pkObject, pkComponent };
+enum TPropKind { pkInteger, pkUnsigned, pkBoolean, pkEnum, pkSet, pkString, pkEvent, pkObject, pkComponent, pkStrings };
 
 // One published property, its accessors erased to work on the owning object.
 // Names that an integer property also takes in a text form (clBtnFace,
@@ -66,7 +66,7 @@ struct TPropInfo {
     std::function<void(TObject*, int64_t)> SetOrd;
     std::function<std::string(TObject*)> GetStr;
     std::function<void(TObject*, const std::string&)> SetStr;
-    std::function<TObject*(TObject*)> GetObj;           // pkObject, pkComponent
+    std::function<TObject*(TObject*)> GetObj;           // pkObject, pkComponent, pkStrings (the TStrings)
     std::function<void(TObject*, TObject*)> AssignObj;  // pkObject, may be empty
     std::function<bool(TObject*, TComponent*)> SetRef;  // false: not of the property's class
     // pkEvent: whether a handler is set, and the name of the method it was bound to.
@@ -240,6 +240,16 @@ public:
         p.GetObj = [get](TObject* o) -> TObject* { return TypInfoDetail::Get(get, Self(o)); };
         if constexpr (!std::is_null_pointer_v<S>)
             p.AssignObj = [assign](TObject* o, TObject* v) { TypInfoDetail::Put(assign, Self(o), static_cast<T*>(v)); };
+    }
+    // A string list the component owns (a TStrings*, filled through
+    // Assign); written when not empty.
+    template <class G> void Strings(const char* name, G get)
+    {
+        TPropInfo& p = Add(name, pkStrings);
+        p.GetObj = [get](TObject* o) -> TObject* {
+            TStrings* s = TypInfoDetail::Get(get, Self(o));
+            return s;
+        };
     }
     // A reference to another component of the form, by name.
     template <class G, class S> void Component(const char* name, G get, S set)

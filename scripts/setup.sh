@@ -69,3 +69,25 @@ kz_init_prefix() {
   # First start of a prefix takes seconds: do it once, before the tests run in parallel.
   "${KZ_WINE_RUN[@]}" cmd /c exit >/dev/null 2>&1 || true
 }
+
+# Waits until a top-level X window whose name contains $1 exists; prints its id.
+kz_wait_window() {
+  local name=$1 tries=${2:-100} id
+  for _ in $(seq "$tries"); do
+    id=$(xdotool search --name "$name" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Kelmo.exe from folder $1 in the background (its ini lies beside it); sets KZ_APP_PID.
+kz_start_kelmo() {
+  local dir=$1
+  cp "$KZ_BUILD/kelmo/Kelmo.exe" "$dir/"
+  (cd "$dir" && exec "${KZ_WINE_RUN[@]}" Kelmo.exe) >/dev/null 2>&1 &
+  KZ_APP_PID=$!
+}
+
+# The moment now in the form the program writes its "StopDTime" (ja_JP: yyyy/M/d H:mm:ss).
+kz_now_text() { date -d "${1:-now}" '+%Y/%-m/%-d %-H:%M:%S'; }

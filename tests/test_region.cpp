@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Application.h"
+#include "FormStream.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "RBtn.h"
 #include "Region.h"
 #include "TestUtil.h"
+#include "TypInfo.h"
 
 namespace {
 
@@ -648,6 +650,65 @@ TEST(RgnDataProperty, IsAlwaysWrittenAndReadsBackByteForByte)
     TRBtn back(nullptr);
     back.DefineProperties(&f);
     EXPECT_EQ(std::string(back.GetRgnData(), static_cast<size_t>(back.GetRgnSize())), stored);
+}
+
+
+// A window made from form data alone: the face and its outline come from the
+// stored bitmap and region data, nothing is scanned at run time.
+class TShapedTestForm : public TForm {
+public:
+    explicit TShapedTestForm(TComponent* owner) : TForm(owner)
+    {
+        ReadComponentResource(this);
+        Rgn1->SetWndRgn();
+    }
+    TRgn* Rgn1 = nullptr;
+    TRBtn* RBtn1 = nullptr;
+};
+
+}  // namespace
+
+PUBLISHED(TShapedTestForm, TForm)
+{
+    p.Field("Rgn1", &TShapedTestForm::Rgn1);
+    p.Field("RBtn1", &TShapedTestForm::RBtn1);
+}
+
+namespace {
+
+TEST(ShapedWindow, FromFormDataTheOutlineIsTheStoredBlockAndOnlyTheFaceShows)
+{
+    TShapedTestForm form(nullptr);
+    ASSERT_NE(form.Rgn1->GetRgnData(), nullptr);
+    std::string stored(form.Rgn1->GetRgnData(), static_cast<size_t>(form.Rgn1->GetRgnSize()));
+    HRGN wr = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(form.Handle(), wr), ERROR);
+    DWORD n = GetRegionData(wr, 0, nullptr);
+    std::string got(n, '\0');
+    GetRegionData(wr, n, reinterpret_cast<RGNDATA*>(&got[0]));
+    EXPECT_EQ(Hex(got), Hex(stored));
+    // The face's bottom rows are key colour: the outline ends above them.
+    RECT box;
+    GetRgnBox(wr, &box);
+    EXPECT_EQ(box.bottom, 50);
+    DeleteObject(wr);
+
+    form.Show();
+    form.Update();
+    PumpFor(300);
+    // On the screen: the face inside the outline, the desktop (black under
+    // Xvfb) outside it, in the cut corner and below the outline.
+    HDC screen = GetDC(nullptr);
+    COLORREF corner = GetPixel(screen, 40 + 0, 300 + 0);
+    COLORREF below = GetPixel(screen, 40 + 50, 300 + 51);
+    COLORREF inside = GetPixel(screen, 40 + 60, 300 + 45);  // the white label strip of timer 2
+    COLORREF button = GetPixel(screen, 40 + 18, 300 + 19);  // the stopped look's middle
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(corner, RGB(0, 0, 0));
+    EXPECT_EQ(below, RGB(0, 0, 0));
+    EXPECT_EQ(inside, RGB(255, 255, 255));
+    EXPECT_NE(button, RGB(255, 0, 255));
+    EXPECT_EQ(button, form.RBtn1->GetGlyph(2)->PixelColor(17, 17));
 }
 
 }  // namespace

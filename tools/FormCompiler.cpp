@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "FormStream.h"
 #include "FormText.h"
 #include "Forms.h"
@@ -24,6 +26,7 @@
 #include "RBtn.h"
 #include "Region.h"
 #include "SndBox.h"
+#include "Spin.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "ThTimer.h"
@@ -37,6 +40,7 @@ void RegisterFormClasses()
 {
     RegisterClasses<TComponent, TForm, TLabel, TPopupMenu, TMenuItem, TThreadTimer, TSoundBox, TRgn, TRgnList, TRgnBtn,
                     TRBtn>();
+    RegisterClasses<TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TCSpinButton, TCSpinEdit, TOpenDialog>();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

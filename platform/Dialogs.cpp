@@ -1,0 +1,75 @@
+#include "Dialogs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+TGetOpenFileNameFunc DialogsGetOpenFileName = ::GetOpenFileNameA;
+
+namespace {
+
+// The system's flag for each TOpenOption, in order.
+const DWORD kOpenFlags[] = {
+    OFN_READONLY,       OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY,    OFN_NOCHANGEDIR,       OFN_SHOWHELP,
+    OFN_NOVALIDATE,     OFN_ALLOWMULTISELECT, OFN_EXTENSIONDIFFERENT, OFN_PATHMUSTEXIST, OFN_FILEMUSTEXIST,
+    OFN_CREATEPROMPT,   OFN_SHAREAWARE,      OFN_NOREADONLYRETURN, OFN_NOTESTFILECREATE, OFN_NONETWORKBUTTON,
+    OFN_NOLONGNAMES,    0 /* the old style is not offered */, OFN_NODEREFERENCELINKS, OFN_ENABLEINCLUDENOTIFY,
+    OFN_ENABLESIZING,
+};
+
+}  // namespace
+
+bool TOpenDialog::Execute()
+{
+    // "a|b|c|d" becomes "a\0b\0c\0d\0\0", the list the system reads.
+    std::string filter = Filter;
+    for (char& c : filter)
+        if (c == '|') c = '\0';
+    if (!filter.empty()) filter += '\0';
+    filter += '\0';
+    // The system wants the extension without its dot.
+    std::string ext = DefaultExt.size() > 0 && DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt;
+    // Room for many files when several may be chosen.
+    std::vector<char> file(Options & (1u << ofAllowMultiSelect) ? 0x10000 : MAX_PATH * 2, '\0');
+    FileName.copy(file.data(), std::min(FileName.size(), file.size() - 1));
+
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = Filter.empty() ? nullptr : filter.c_str();
+    ofn.nFilterIndex = static_cast<DWORD>(FilterIndex > 0 ? FilterIndex : 1);
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
+    ofn.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
+    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+    ofn.Flags = OFN_EXPLORER;
+    for (unsigned i = 0; i < sizeof kOpenFlags / sizeof kOpenFlags[0]; ++i)
+        if (Options & (1u << i)) ofn.Flags |= kOpenFlags[i];
+    if (!DialogsGetOpenFileName(&ofn)) return false;
+    FileName = file.data();
+    FilterIndex = static_cast<int>(ofn.nFilterIndex);
+    return true;
+}
+
+// ---- published ------------------------------------------------------------------------------
+
+static const TEnumInfo OpenOptionNames{
+    "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp", "ofNoValidate",
+    "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt",
+    "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames",
+    "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"};
+
+PUBLISHED(TOpenDialog, TComponent)
+{
+    p.String("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::DefaultExt);
+    p.String("FileName", &TOpenDialog::FileName, &TOpenDialog::FileName);
+    p.String("Filter", &TOpenDialog::Filter, &TOpenDialog::Filter);
+    p.Int("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::FilterIndex, 1);
+    p.String("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::InitialDir);
+    p.Set("Options", &TOpenDialog::Options, &TOpenDialog::Options, OpenOptionNames,
+          1u << ofHideReadOnly | 1u << ofEnableSizing);
+    p.String("Title", &TOpenDialog::Title, &TOpenDialog::Title);
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Screenshots of the countdown window for every timer count, stopped and
+# running, from the real program and its form data: build/<arch>/screenshots/.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/setup.sh"
+kz_install
+kz_configure_build
+kz_start_display
+trap kz_stop_display EXIT
+kz_init_prefix
+out="$KZ_BUILD/screenshots"
+mkdir -p "$out"
+for n in ${KZ_COUNTS:-1 2 3 4 5 6 7}; do
+  for look in stopped running; do
+    dir=$(mktemp -d)
+    {
+      echo "[Form]"
+      echo "TimerNum=$n"
+      if [ "$look" = running ]; then
+        for k in 1 2 3 4 5 6 7; do echo "tmpTime0$k=$((k * 97))"; done
+        echo "StopDTime=$(kz_now_text)"
+      fi
+    } > "$dir/Kelmo.ini"
+    kz_start_kelmo "$dir"
+    kz_wait_window "Ombrel" 150 >/dev/null || { echo "no window for $n timers" >&2; exit 1; }
+    sleep 1.5
+    width=$((34 * n + 8))
+    import -window root -crop "${width}x52+20+20" +repage "$out/kelmo-$n-$look.png"
+    convert "$out/kelmo-$n-$look.png" -scale 400% "$out/kelmo-$n-$look-x4.png"
+    kill "$KZ_APP_PID" 2>/dev/null || true
+    wait "$KZ_APP_PID" 2>/dev/null || true
+    rm -rf "$dir"
+  done
+done
+echo "screenshots in $out"

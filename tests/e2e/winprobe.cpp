@@ -1,0 +1,334 @@
+// winprobe: the Windows-side facts the end-to-end scripts need, run under the
+// same Wine as the program under test. One subcommand per call; results go to
+// stdout as key=value lines, and the exit code is 0 when the subcommand did
+// what it was asked.
+//
+//   winprobe info CLASS [X,Y ...]   the window's class, client rectangle on the
+//                                   screen, topmost flag and region; for every
+//                                   client point whether the region holds it
+//   winprobe wait CLASS MS          wait until a visible window of CLASS exists
+//   winprobe close CLASS MS         post WM_CLOSE and print when (Unix time in
+//                                   ms); then wait up to MS (0: not at all)
+//                                   until the window is gone
+//   winprobe exists CLASS           exit 0 if a window of CLASS exists
+//   winprobe errorbox MS            wait for a message box, print its text (hex
+//                                   bytes), dismiss it with OK
+//   winprobe focuswindow MS         open a window of our own, take the focus,
+//                                   report the keys it receives, end after MS
+//                                   or at WM_CLOSE
+//   winprobe timetext UNIXSECONDS...  each moment as the user's short date and
+//                                   time format write it, one per line
+//   winprobe idle MS                do nothing for MS (keeps Wine's server up)
+//   winprobe mkwav PATH SECONDS     write a 22 050 Hz mono 16-bit tone
+//   winprobe wavlen PATH            seconds of sample data in a WAV file
+// Paths are Unix paths; Wine maps / to drive Z:.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string WinPath(const std::string& unixPath)
+{
+    std::string p = "Z:" + unixPath;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+std::string Hex(const std::string& s)
+{
+    std::string out;
+    char b[4];
+    for (unsigned char c : s) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        out += b;
+    }
+    return out;
+}
+
+HWND WaitWindow(const char* cls, DWORD ms, bool visible)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND h = FindWindowA(cls, nullptr);
+        if (h && (!visible || IsWindowVisible(h))) return h;
+        if (GetTickCount() - start >= ms) return nullptr;
+        Sleep(20);
+    }
+}
+
+int Info(int argc, char** argv)
+{
+    HWND h = WaitWindow(argv[2], 10000, true);
+    if (!h) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    char cls[256] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    RECT c{}, w{};
+    GetClientRect(h, &c);
+    POINT o{0, 0};
+    ClientToScreen(h, &o);
+    GetWindowRect(h, &w);
+    LONG ex = GetWindowLongA(h, GWL_EXSTYLE);
+    std::printf("found=1\nclass=%s\n", cls);
+    std::printf("client=%ld,%ld,%ld,%ld\n", o.x, o.y, c.right - c.left, c.bottom - c.top);
+    std::printf("window=%ld,%ld,%ld,%ld\n", w.left, w.top, w.right - w.left, w.bottom - w.top);
+    std::printf("topmost=%d\n", (ex & WS_EX_TOPMOST) ? 1 : 0);
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    int type = GetWindowRgn(h, r);
+    std::printf("rgntype=%d\n", type);
+    if (type != ERROR) {
+        RECT box{};
+        GetRgnBox(r, &box);
+        std::printf("rgnbox=%ld,%ld,%ld,%ld\n", box.left, box.top, box.right, box.bottom);
+        // The region is in window coordinates; without a frame they are the client's.
+        HRGN full = CreateRectRgn(0, 0, c.right, c.bottom);
+        std::printf("rgnfull=%d\n", EqualRgn(r, full) ? 1 : 0);
+        DeleteObject(full);
+        for (int i = 3; i < argc; ++i) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[i], "%d,%d", &x, &y) == 2)
+                std::printf("pt_%d_%d=%d\n", x, y, PtInRegion(r, x, y) ? 1 : 0);
+        }
+    }
+    DeleteObject(r);
+    return 0;
+}
+
+const int64_t kUnixEpochFileTime = 116444736000000000LL;  // 1970-01-01 in 100 ns units since 1601
+
+int64_t UnixMs()
+{
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    int64_t t = (int64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return (t - kUnixEpochFileTime) / 10000;
+}
+
+int Close(const char* cls, DWORD ms)
+{
+    HWND h = FindWindowA(cls, nullptr);
+    if (!h) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    std::printf("post_unix_ms=%lld\n", static_cast<long long>(UnixMs()));
+    PostMessageA(h, WM_CLOSE, 0, 0);
+    if (ms == 0) return 0;
+    DWORD start = GetTickCount();
+    while (IsWindow(h)) {
+        if (GetTickCount() - start >= ms) {
+            std::printf("gone=0\n");
+            return 1;
+        }
+        Sleep(5);
+    }
+    QueryPerformanceCounter(&t1);
+    std::printf("gone=1\ngone_ms=%.0f\n", (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
+    return 0;
+}
+
+int ErrorBox(DWORD ms)
+{
+    HWND box = WaitWindow("#32770", ms, true);
+    if (!box) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    // Wine's message box shows its text in a static control of id 0xFFFF.
+    char text[4096] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    char title[512] = {};
+    GetWindowTextA(box, title, sizeof title);
+    std::printf("found=1\ntext=%s\ntitle=%s\n", Hex(text).c_str(), Hex(title).c_str());
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    DWORD start = GetTickCount();
+    while (IsWindow(box)) {
+        if (GetTickCount() - start >= 5000) {
+            std::printf("dismissed=0\n");
+            return 1;
+        }
+        Sleep(10);
+    }
+    std::printf("dismissed=1\n");
+    return 0;
+}
+
+LRESULT CALLBACK FocusProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_KEYDOWN:
+        std::printf("keydown=0x%02x fg=%d\n", static_cast<unsigned>(wp), GetForegroundWindow() == h ? 1 : 0);
+        std::fflush(stdout);
+        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(h, msg, wp, lp);
+    }
+}
+
+int FocusWindow(DWORD ms)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FocusProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KzProbeFocus";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassA(&wc);
+    HWND h = CreateWindowExA(0, "KzProbeFocus", "probe", WS_OVERLAPPEDWINDOW, 400, 300, 300, 200, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    ShowWindow(h, SW_SHOW);
+    SetForegroundWindow(h);
+    SetFocus(h);
+    DWORD start = GetTickCount();
+    bool told = false;
+    for (;;) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) return 0;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (!told && GetForegroundWindow() == h && GetFocus() == h) {
+            std::printf("focus=1\n");
+            std::fflush(stdout);
+            told = true;
+        }
+        if (GetTickCount() - start >= ms) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    if (!told) std::printf("focus=0\n");
+    DestroyWindow(h);
+    return told ? 0 : 1;
+}
+
+int TimeText(int argc, char** argv)
+{
+    for (int i = 2; i < argc; ++i) {
+        int64_t t = std::strtoll(argv[i], nullptr, 10) * 10000000LL + kUnixEpochFileTime;
+        FILETIME utc{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)}, local;
+        SYSTEMTIME st;
+        FileTimeToLocalFileTime(&utc, &local);
+        FileTimeToSystemTime(&local, &st);
+        char d[128] = {}, tm[128] = {};
+        GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, d, sizeof d);
+        GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, tm, sizeof tm);
+        std::printf("%s %s\n", d, tm);
+    }
+    return 0;
+}
+
+void Put16(std::string& s, uint16_t v) { s.append(reinterpret_cast<const char*>(&v), 2); }
+void Put32(std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+
+int MakeWav(const std::string& path, double seconds)
+{
+    const int rate = 22050;
+    int frames = static_cast<int>(rate * seconds);
+    std::string data;
+    for (int i = 0; i < frames; ++i)
+        Put16(data, static_cast<uint16_t>(static_cast<int16_t>(std::sin(2 * 3.14159265 * 660.0 * i / rate) * 12000)));
+    std::string w = "RIFF";
+    Put32(w, static_cast<uint32_t>(36 + data.size()));
+    w += "WAVEfmt ";
+    Put32(w, 16);
+    Put16(w, 1);
+    Put16(w, 1);
+    Put32(w, rate);
+    Put32(w, rate * 2);
+    Put16(w, 2);
+    Put16(w, 16);
+    w += "data";
+    Put32(w, static_cast<uint32_t>(data.size()));
+    w += data;
+    FILE* f = std::fopen(WinPath(path).c_str(), "wb");
+    if (!f) return 1;
+    bool ok = std::fwrite(w.data(), 1, w.size(), f) == w.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : 1;
+}
+
+// ALSA's file plugin may leave the header's lengths unfinished, so the length
+// comes from the size of what follows the data chunk's header.
+int WavLen(const std::string& path)
+{
+    FILE* f = std::fopen(WinPath(path).c_str(), "rb");
+    if (!f) {
+        std::printf("seconds=-1\n");
+        return 1;
+    }
+    std::vector<unsigned char> b;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+    std::fclose(f);
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) {
+        std::printf("seconds=-2\n");
+        return 1;
+    }
+    uint32_t byteRate;
+    std::memcpy(&byteRate, &b[28], 4);
+    size_t pos = 12;
+    while (pos + 8 <= b.size() && byteRate != 0) {
+        uint32_t len;
+        std::memcpy(&len, &b[pos + 4], 4);
+        if (std::memcmp(&b[pos], "data", 4) == 0) {
+            std::printf("seconds=%.3f\n", static_cast<double>(b.size() - pos - 8) / byteRate);
+            return 0;
+        }
+        pos += 8 + len;
+    }
+    std::printf("seconds=-3\n");
+    return 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen ...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    std::string cmd = argv[1];
+    int r;
+    if (cmd == "info" && argc >= 3)
+        r = Info(argc, argv);
+    else if (cmd == "wait" && argc == 4)
+        r = WaitWindow(argv[2], std::strtoul(argv[3], nullptr, 10), true) ? 0 : 1;
+    else if (cmd == "close" && argc == 4)
+        r = Close(argv[2], std::strtoul(argv[3], nullptr, 10));
+    else if (cmd == "exists" && argc == 3)
+        r = FindWindowA(argv[2], nullptr) ? 0 : 1;
+    else if (cmd == "errorbox" && argc == 3)
+        r = ErrorBox(std::strtoul(argv[2], nullptr, 10));
+    else if (cmd == "focuswindow" && argc == 3)
+        r = FocusWindow(std::strtoul(argv[2], nullptr, 10));
+    else if (cmd == "timetext" && argc >= 3)
+        r = TimeText(argc, argv);
+    else if (cmd == "idle" && argc == 3) {
+        Sleep(std::strtoul(argv[2], nullptr, 10));
+        r = 0;
+    } else if (cmd == "mkwav" && argc == 4)
+        r = MakeWav(argv[2], std::atof(argv[3]));
+    else if (cmd == "wavlen" && argc == 3)
+        r = WavLen(argv[2]);
+    else
+        return Usage();
+    std::fflush(stdout);
+    return r;
+}
