@@ -160,16 +160,6 @@ HRGN MakeControlRgn(const TComponent* control, const TRgnDataBlock& data, TBitma
     return rgn;
 }
 
-void PaintGlyph(TCanvas* canvas, TBitmap* work, TBitmap* glyph, int width, int height)
-{
-    if (glyph->Empty()) return;
-    work->SetSize(glyph->GetWidth(), glyph->GetHeight());
-    work->Canvas()->CopyMode = SRCCOPY;
-    RECT r{0, 0, width, height};
-    work->Canvas()->StretchDraw(r, glyph);
-    canvas->Draw(0, 0, work);
-}
-
 // ---- TRgn ---------------------------------------------------------------------------
 
 TRgn::TRgn(TComponent* AOwner)
@@ -401,36 +391,40 @@ void TRgnList::SetWndRgn()
     if (AutoClear) FItems.clear();
 }
 
-// ---- TRgnBtn --------------------------------------------------------------------------
+// ---- the shaped buttons --------------------------------------------------------------
 
-TRgnBtn::TRgnBtn(TComponent* AOwner) : TGraphicControl(AOwner), FWorkBmp(new TBitmap)
+TShapedButton::TShapedButton(TComponent* AOwner, int glyphCount, const char* glyph1Label)
+    : TGraphicControl(AOwner), FWorkBmp(new TBitmap), FGlyph1Label(glyph1Label)
 {
     ControlStyle = csCaptureMouse | csClickEvents;
-    for (TBitmap*& g : FGlyphs) g = new TBitmap;
+    for (int i = 0; i < glyphCount; ++i) FGlyphs.push_back(new TBitmap);
     FWorkBmp->Transparent = true;
     SetBounds(FLeft, FTop, 25, 25);
 }
 
-TRgnBtn::~TRgnBtn()
+TShapedButton::~TShapedButton()
 {
     for (TBitmap* g : FGlyphs) delete g;
     delete FWorkBmp;
     DestroyRgn();
 }
 
-void TRgnBtn::DefineProperties(TFiler* filer)
+void TShapedButton::DefineProperties(TFiler* filer)
 {
     TGraphicControl::DefineProperties(filer);
     filer->DefineBinaryProperty(
         "RgnData", [this](TStream& s) { ReadRgnData(s); }, [this](TStream& s) { WriteRgnData(s); }, true);
 }
 
-void TRgnBtn::ReadRgnData(TStream& s) { FRgnData.Read(s); }
-void TRgnBtn::WriteRgnData(TStream& s) { FRgnData.Write(s); }
+void TShapedButton::ReadRgnData(TStream& s) { FRgnData.Read(s); }
+void TShapedButton::WriteRgnData(TStream& s) { FRgnData.Write(s); }
 
-TBitmap* TRgnBtn::GetGlyph(int index) const { return FGlyphs[std::clamp(index, 1, 5) - 1]; }
+TBitmap* TShapedButton::GetGlyph(int index) const
+{
+    return FGlyphs[static_cast<size_t>(std::clamp(index, 1, static_cast<int>(FGlyphs.size())) - 1)];
+}
 
-void TRgnBtn::SetGlyph(int index, TBitmap* value)
+void TShapedButton::SetGlyph(int index, TBitmap* value)
 {
     TBitmap* g = GetGlyph(index);
     if (value == g) return;
@@ -451,16 +445,7 @@ void TRgnBtn::SetGlyph(int index, TBitmap* value)
     }
 }
 
-void TRgnBtn::SetToggle(bool value)
-{
-    if (value == FToggle) return;
-    FToggle = value;
-    SetGlyph(1, GetGlyph(value ? 4 : 5));
-    Repaint();
-    if (!InState(csDesigning)) UpdateRgn();
-}
-
-void TRgnBtn::SetAutoSize(bool value)
+void TShapedButton::SetAutoSize(bool value)
 {
     FAutoSize = value;
     TBitmap* g = GetGlyph(1);
@@ -470,9 +455,10 @@ void TRgnBtn::SetAutoSize(bool value)
     }
 }
 
-void TRgnBtn::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+void TShapedButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    TBitmap* g = FGlyphs[0];
+    // Also called by the constructor, before the glyphs exist.
+    TBitmap* g = FGlyphs.empty() ? nullptr : FGlyphs[0];
     if (FAutoSize && g && g->GetWidth() >= 1 && g->GetHeight() >= 1) {
         AWidth = g->GetWidth();
         AHeight = g->GetHeight();
@@ -480,27 +466,52 @@ void TRgnBtn::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
-void TRgnBtn::Loaded()
+void TShapedButton::Loaded()
 {
     TGraphicControl::Loaded();
     if (!InState(csDesigning)) UpdateRgn();
 }
 
-void TRgnBtn::UpdateRgn()
+void TShapedButton::UpdateRgn()
 {
-    HRGN rgn = MakeControlRgn(this, FRgnData, GetGlyph(1), ":Glyph1nrm のﾋﾞｯﾄﾏｯﾌﾟが正しくありません", FAutoSize,
-                              FWidth, FHeight, 0, 0, "ﾘｰｼﾞｮﾝが作成できません");
+    // In the button's own coordinates.
+    HRGN rgn = MakeControlRgn(this, FRgnData, GetGlyph(1), FGlyph1Label, FAutoSize, FWidth, FHeight, 0, 0,
+                              "ﾘｰｼﾞｮﾝが作成できません");
     if (FRgn) DeleteObject(FRgn);
     FRgn = rgn;
 }
 
-void TRgnBtn::DestroyRgn()
+void TShapedButton::DestroyRgn()
 {
     if (FRgn) {
         DeleteObject(FRgn);
         FRgn = nullptr;
     }
     FRgnData.Free();
+}
+
+void TShapedButton::PaintGlyph(TBitmap* glyph)
+{
+    if (glyph->Empty()) return;
+    // Stretched to the button and cut at the glyph's size; the work image's
+    // bottom-left colour is left out.
+    FWorkBmp->SetSize(glyph->GetWidth(), glyph->GetHeight());
+    FWorkBmp->Canvas()->CopyMode = SRCCOPY;
+    FWorkBmp->Canvas()->StretchDraw(RECT{0, 0, FWidth, FHeight}, glyph);
+    Canvas()->Draw(0, 0, FWorkBmp);
+}
+
+// ---- TRgnBtn --------------------------------------------------------------------------
+
+TRgnBtn::TRgnBtn(TComponent* AOwner) : TShapedButton(AOwner, 5, ":Glyph1nrm のﾋﾞｯﾄﾏｯﾌﾟが正しくありません") {}
+
+void TRgnBtn::SetToggle(bool value)
+{
+    if (value == FToggle) return;
+    FToggle = value;
+    SetGlyph(1, GetGlyph(value ? 4 : 5));
+    Repaint();
+    if (!InState(csDesigning)) UpdateRgn();
 }
 
 void TRgnBtn::Paint()
@@ -510,13 +521,13 @@ void TRgnBtn::Paint()
         glyph = FPressed ? GetGlyph(2) : GetGlyph(1);
     else
         glyph = GetGlyph(3)->Empty() ? GetGlyph(1) : GetGlyph(3);
-    PaintGlyph(Canvas(), FWorkBmp, glyph, FWidth, FHeight);
+    PaintGlyph(glyph);
 }
 
 void TRgnBtn::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    TGraphicControl::MouseDown(Button, Shift, X, Y);
-    if (!InState(csDesigning) && FRgn && PtInRegion(FRgn, X, Y)) {
+    TShapedButton::MouseDown(Button, Shift, X, Y);
+    if (!InState(csDesigning) && GetRgn() && PtInRegion(GetRgn(), X, Y)) {
         FPressed = true;
         Repaint();
     }
@@ -524,7 +535,7 @@ void TRgnBtn::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TRgnBtn::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    TGraphicControl::MouseUp(Button, Shift, X, Y);
+    TShapedButton::MouseUp(Button, Shift, X, Y);
     if (!InState(csDesigning) && FPressed) {
         FPressed = false;
         Repaint();
@@ -551,7 +562,9 @@ PUBLISHED(TRgnList, TComponent)
         Name, [](TRgnBtn* b) { return b->GetGlyph(Index); },                      \
         [](TRgnBtn* b, TBitmap* v) { b->SetGlyph(Index, v); })
 
-PUBLISHED(TRgnBtn, TGraphicControl)
+PUBLISHED(TShapedButton, TGraphicControl) {}
+
+PUBLISHED(TRgnBtn, TShapedButton)
 {
     p.Bool("AutoSize", &TRgnBtn::GetAutoSize, &TRgnBtn::SetAutoSize, false);
     p.Bool("Toggle", &TRgnBtn::GetToggle, &TRgnBtn::SetToggle, false);

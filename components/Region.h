@@ -100,45 +100,65 @@ private:
     std::vector<TGraphicControl*> FOthers;
 };
 
-using TBmpArray = TBitmap* [5];
-
-class TRgnBtn : public TGraphicControl {
+// What the two shaped buttons share: glyphs, the region data of the first
+// glyph ("RgnData") and its region in the button's own coordinates, the
+// size that follows the first glyph under AutoSize, and painting a glyph
+// transparently. The second press of a double click is a plain press.
+class TShapedButton : public TGraphicControl {
 public:
-    explicit TRgnBtn(TComponent* AOwner);
-    ~TRgnBtn() override;
+    ~TShapedButton() override;
 
     void DefineProperties(TFiler* filer) override;
     void Loaded() override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     bool GetToggle() const { return FToggle; }
-    void SetToggle(bool value);
     bool GetAutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
-    TBitmap* GetGlyph(int index) const;  // 1..5
+    TBitmap* GetGlyph(int index) const;  // 1..glyph count
+    // Index 1 also makes the region data (in the designer: and the size).
     void SetGlyph(int index, TBitmap* value);
     void UpdateRgn();
     void DestroyRgn();
 
-    bool GetPressed() const { return FPressed; }
     HRGN GetRgn() const { return FRgn; }
+    const char* GetRgnData() const { return FRgnData.Data; }
     int32_t GetRgnSize() const { return FRgnData.Size; }
+
+protected:
+    // glyph1Label follows the name in the message about an unusable first glyph.
+    TShapedButton(TComponent* AOwner, int glyphCount, const char* glyph1Label);
+    void PaintGlyph(TBitmap* glyph);
+    void ReadRgnData(TStream& s);
+    void WriteRgnData(TStream& s);
+
+    bool FToggle = false;
+
+private:
+    bool FAutoSize = false;
+    std::vector<TBitmap*> FGlyphs;
+    TBitmap* FWorkBmp;
+    TRgnDataBlock FRgnData;
+    HRGN FRgn = nullptr;
+    const char* FGlyph1Label;
+};
+
+using TBmpArray = TBitmap* [5];
+
+class TRgnBtn : public TShapedButton {
+public:
+    explicit TRgnBtn(TComponent* AOwner);
+
+    void SetToggle(bool value);
+    bool GetPressed() const { return FPressed; }
 
 protected:
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void ReadRgnData(TStream& s);
-    void WriteRgnData(TStream& s);
 
 private:
-    bool FAutoSize = false;
-    bool FToggle = false;
-    TBmpArray FGlyphs;
-    TBitmap* FWorkBmp;
     bool FPressed = false;
-    TRgnDataBlock FRgnData;
-    HRGN FRgn = nullptr;
 };
 
 // The region of a shaped control: its block scaled from the bitmap to the
@@ -148,9 +168,6 @@ private:
 HRGN MakeControlRgn(const TComponent* control, const TRgnDataBlock& data, TBitmap* bitmap,
                     const char* bitmapLabel, bool autoSize, int width, int height, int dx, int dy,
                     const char* failMessage);
-// Paints glyph through work, stretched to width x height and cut at the
-// glyph's size, leaving out the work image's bottom-left colour.
-void PaintGlyph(TCanvas* canvas, TBitmap* work, TBitmap* glyph, int width, int height);
 
 namespace Region {
 void Register();
