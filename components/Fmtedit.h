@@ -2,8 +2,10 @@
 #pragma once
 #include <windows.h>
 
+#include <bitset>
 #include <string>
 
+#include "Spin.h"
 #include "SysDate.h"
 #include "SysUtils.h"
 
@@ -68,3 +70,88 @@ bool JapaneseMessages();
 const char* LangText(const char* Japanese, const char* English);
 
 }  // namespace Fmtedit
+
+// ---------------------------------------------------------------------------
+// Spin edits
+// ---------------------------------------------------------------------------
+
+// The spin edit that the formatted edits share: aligned text with a vertical
+// inset, no input method, OnEnter and OnExit raised, and leaving the control
+// passes its text through SaturatedValue. Cut and paste work unless editing
+// is off; a pasted text is brought into range only on leaving.
+class TRevisedSpinEdit : public TCSpinEdit {
+public:
+    explicit TRevisedSpinEdit(TComponent* AOwner);
+
+    TAlignment GetAlignment() const { return FAlignment; }
+    // A new alignment makes the window again (the style bit takes effect only then).
+    void SetAlignment(TAlignment Value);
+    int GetAlignmentV() const { return FAlignmentV; }
+    // The text starts AlignmentV + 1 pixels below the top.
+    void SetVAlignment(int Value);
+
+    // The text forced into the control's range; here unchanged.
+    virtual std::string SaturatedValue(const std::string& Text);
+
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+
+private:
+    void CMEnter(TMessage& Message);
+    void CMExit(TMessage& Message);
+    void ApplyTextRect();
+
+    TAlignment FAlignment = taLeftJustify;
+    int FAlignmentV = 0;
+};
+
+enum TIntEditMode { imArrowWrap, imEnterNext };
+using TIntEditModes = unsigned char;  // bit set: 1u << imArrowWrap | 1u << imEnterNext
+enum TOverWrite { owInsert, owToggle, owOverWrite };
+
+// An integer in a chosen radix: negative Radix a signed value, positive an
+// unsigned one (MinValue and MaxValue then read as unsigned 32-bit numbers).
+// MaxValue < MinValue switches the range off. A typed value stays as typed
+// until the control is left; leaving or setting Value brings it into range.
+class TIntEdit : public TRevisedSpinEdit {
+public:
+    explicit TIntEdit(TComponent* AOwner);
+
+    long GetValue();  // the text read without clamping
+    void SetValue(long Value);
+    std::string GetText();
+    // Saturated unless the form is being read; OnChange fires at once on a change.
+    void SetText(const std::string& Text);
+    std::string SaturatedValue(const std::string& Text) override;
+
+    void UpClick(TObject* Sender) override;
+    void DownClick(TObject* Sender) override;
+    bool IsValidChar(char Key) override;
+
+    int GetRadix() const { return FRadix; }
+    void SetRadix(int Value);  // 2..36 in magnitude; others are ignored
+    TOverWrite GetOverWriteMode() const { return FOverWriteMode; }
+    void SetOverWriteMode(TOverWrite Value);
+    bool GetOverWrite() const { return FOverWrite; }  // overwrite typing is on now
+
+    TIntEditModes EditModes = 0;
+    int EnterColumn = -1;  // caret column on entry; negative: where the focus put it
+
+protected:
+    void DoEnter() override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+
+private:
+    bool RangeOff() const;
+    bool Less(long a, long b) const;  // unsigned for a positive radix
+    std::string TextOf(long v) const;
+
+    TOverWrite FOverWriteMode = owInsert;
+    bool FOverWrite = false;
+    int FRadix = -10;
+    std::bitset<256> FValidCharSet;
+};

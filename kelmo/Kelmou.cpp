@@ -3,9 +3,11 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Application.h"
+#include "Kelmou8.h"
 #include "SysUtils.h"
 
 TKeyStateFunc KelmoGetAsyncKeyState = &GetAsyncKeyState;
@@ -237,9 +239,36 @@ void TCountdownForm::N1Click(TObject*)
         if (!FRunning[K - 1]) ShowIdleText(K);
 }
 
-void TCountdownForm::OpenTimerSettings(int)
+void TCountdownForm::OpenTimerSettings(int K)
 {
-    // The settings dialog opens here once it exists; until then the press does nothing.
+    int i = K - 1;
+    // Owned by this window, so that it stays above it although this one is
+    // always on top; one dialog per opening, deleted on every way out.
+    std::unique_ptr<TFormX> dialog(new TFormX(this));
+    dialog->AfterConstruction();
+    FormX = dialog.get();
+    dialog->SetCaption(Format("タイマー%d 設定", K));
+    dialog->myTime = myTime[i];
+    dialog->mySC = mySC[i];
+    dialog->mySCS = mySCS[i];
+    dialog->mySAC = mySAC[i];
+    dialog->doDef = doDef[i];
+    dialog->myWav = myWav[i];
+    int W = Screen->GetWidth();
+    int H = Screen->GetHeight();
+    dialog->SetTop(std::max(0, std::min(H - TFormX::FixedHeight, GetTop() - 27)));
+    dialog->SetLeft(std::min(W - TFormX::FixedWidth, GetLeft()));
+    if (dialog->ShowModal() == mrOk) {
+        myTime[i] = dialog->myTime;
+        mySC[i] = dialog->mySC;
+        mySCS[i] = dialog->mySCS;
+        mySAC[i] = dialog->mySAC;
+        doDef[i] = dialog->doDef;
+        myWav[i] = dialog->myWav;
+        ShowIdleText(K);
+    }
+    dialog.reset();
+    FormX = nullptr;
 }
 
 // ---- shortcuts ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <commctrl.h>
+#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -126,6 +127,19 @@ private:
 
 TMessageBeepFunc ControlsMessageBeep = ::MessageBeep;
 
+void TSizeConstraints::Apply(int& width, int& height) const
+{
+    if (MinWidth > 0) width = std::max(width, MinWidth);
+    if (MaxWidth > 0) width = std::min(width, MaxWidth);
+    if (MinHeight > 0) height = std::max(height, MinHeight);
+    if (MaxHeight > 0) height = std::min(height, MaxHeight);
+}
+
+void TSizeConstraints::Changed()
+{
+    if (OnChange) OnChange(this);
+}
+
 TShiftState KeyboardShiftState()
 {
     TShiftState s = 0;
@@ -207,18 +221,20 @@ void FreeDeviceContexts()
 
 // ---- TControl --------------------------------------------------------------------------
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont)
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont), FConstraints(new TSizeConstraints)
 {
     FFont->OnChange = [this](TObject*) {
         if (!FTakingParentFont) FParentFont = false;
         FontChanged();
     };
+    FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
 TControl::~TControl()
 {
     if (FParent) FParent->RemoveControl(this);
     delete FFont;
+    delete FConstraints;
 }
 
 void TControl::SetParent(TWinControl* AParent)
@@ -237,6 +253,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
+    FConstraints->Apply(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     Invalidate();
     FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
@@ -653,6 +670,7 @@ void TWinControl::CreateWnd()
     FHandle = h;
     UpdateBoundsFromWindow();
     if (SubClassed()) SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->Handle()), FALSE);
+    if (FImeMode != imDontCare) ApplyImeMode();
     UpdateHintTool();
     for (TControl* c : FControls)
         if (c->IsWindowed() && c->FVisible) static_cast<TWinControl*>(c)->HandleNeeded();
@@ -767,6 +785,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
+    GetConstraints()->Apply(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
     // WM_WINDOWPOSCHANGED brings back where the window really went.
@@ -1151,6 +1170,27 @@ void TWinControl::SelectNext(TWinControl* cur, bool goForward, bool checkTabStop
     if (TWinControl* c = FindNextControl(cur, goForward, checkTabStop, !checkTabStop)) c->SetFocus();
 }
 
+void TWinControl::SetImeMode(TImeMode value)
+{
+    if (value == FImeMode) return;
+    FImeMode = value;
+    if (FHandle) ApplyImeMode();
+}
+
+void TWinControl::ApplyImeMode()
+{
+    if (FImeMode == imDisable) {
+        ImmAssociateContext(FHandle, nullptr);  // the window has no input context
+        return;
+    }
+    ImmAssociateContextEx(FHandle, nullptr, IACE_DEFAULT);
+    if (FImeMode == imDontCare) return;
+    if (HIMC imc = ImmGetContext(FHandle)) {
+        ImmSetOpenStatus(imc, FImeMode == imOpen);
+        ImmReleaseContext(FHandle, imc);
+    }
+}
+
 // ---- hints ---------------------------------------------------------------------------
 
 void TWinControl::ShowHintChanged()
@@ -1379,6 +1419,23 @@ PUBLISHED(TControl, TComponent)
               [](TControl* c, TComponent* parent) {
                   if (auto* w = dynamic_cast<TWinControl*>(parent)) c->SetParent(w);
               });
+}
+
+// A limit read from a form brings the control within it at once.
+PUBLISHED(TSizeConstraints, TObject)
+{
+    auto field = [&p](const char* name, int TSizeConstraints::*f) {
+        p.Int(name, [f](TSizeConstraints* c) { return c->*f; },
+              [f](TSizeConstraints* c, int v) {
+                  c->*f = v;
+                  c->Changed();
+              },
+              0);
+    };
+    field("MaxHeight", &TSizeConstraints::MaxHeight);
+    field("MaxWidth", &TSizeConstraints::MaxWidth);
+    field("MinHeight", &TSizeConstraints::MinHeight);
+    field("MinWidth", &TSizeConstraints::MinWidth);
 }
 
 PUBLISHED(TGraphicControl, TControl) {}

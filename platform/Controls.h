@@ -38,9 +38,6 @@ constexpr UINT CM_FOCUSCHANGED = CM_BASE + 5;
 constexpr UINT CN_BASE = WM_APP + 0x1000;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
 constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
-constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
-constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
-constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
 
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
 using TMessageBeepFunc = BOOL(WINAPI*)(UINT uType);
@@ -87,6 +84,19 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 
 class TControl;
 class TWinControl;
+
+// Limits on a control's outer size; 0 leaves that limit off. Whoever changes
+// the fields directly calls Changed(), which brings the control within them.
+class TSizeConstraints : public TObject {
+public:
+    int MinWidth = 0, MaxWidth = 0, MinHeight = 0, MaxHeight = 0;
+    void Apply(int& width, int& height) const;
+    void Changed();
+    TNotifyEvent OnChange;
+};
+
+// Whether the input-method editor may be used in a windowed control.
+enum TImeMode { imDisable, imClose, imOpen, imDontCare };
 
 // What the controls need of a pop-up menu; the menu class implements it. A
 // right click that nothing cancelled, or the menu key, opens the menu of the
@@ -173,6 +183,7 @@ public:
     void SetFont(const TFont& value);
     bool GetParentFont() const { return FParentFont; }
     void SetParentFont(bool value);
+    TSizeConstraints* GetConstraints() const { return FConstraints; }
 
     // The hint's short part is the tool tip of the control (or, when its own
     // hint is empty, of the nearest parent that has one), shown while
@@ -239,6 +250,7 @@ private:
     bool FParentFont = true;
     bool FTakingParentFont = false;
     TFont* FFont;
+    TSizeConstraints* FConstraints;
     std::string FHint;
     bool FShowHint = false;
     bool FParentShowHint = true;
@@ -292,6 +304,11 @@ public:
     // its text and the focus.
     void RecreateWnd();
     static TWinControl* FromHandle(HWND h);
+
+    // imDisable: no input-method editor in this control; imClose, imOpen:
+    // its editor starts closed or open.
+    TImeMode GetImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode value);
 
     // ---- focus and keys
     // Focus moves among the controls of a form in tab order: a control's
@@ -402,6 +419,7 @@ private:
     void UpdateHintTool();
     void RemoveHintTool();
     void RelayHint(const TMessage& m);
+    void ApplyImeMode();
 
     HWND FHandle = nullptr;
     TBrush* FBrush;
@@ -412,6 +430,7 @@ private:
     bool FTabStop = false;
     int FLoadedTabOrder = -1;  // the tab order read from the form, put in place by the parent's Loaded
     bool FHintTool = false;    // the window is a tool of the tool-tip window
+    TImeMode FImeMode = imDontCare;
 
     // Mouse state of the window.
     TControl* FCaptureControl = nullptr;  // gets the mouse until every button is up

@@ -21,6 +21,9 @@ const DWORD kOpenFlags[] = {
 
 }  // namespace
 
+// Out of line: naming the constructor links this unit, with its table, into a program.
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
 bool TOpenDialog::Execute()
 {
     // "a|b|c|d" becomes "a\0b\0c\0d\0\0", the list the system reads.

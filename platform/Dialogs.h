@@ -29,7 +29,7 @@ using TOpenOptions = unsigned;  // bit set: 1u << ofHideReadOnly | ...
 // the system's strings: their folder.)
 class TOpenDialog : public TComponent {
 public:
-    explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
+    explicit TOpenDialog(TComponent* AOwner);
 
     bool Execute();
 

@@ -296,9 +296,10 @@ void TForm::CMDialogKey(TMessage& m)
             m.Result = 1;
             return;
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-            if (FActiveControl && FActiveControl->GetParent())
-                FActiveControl->GetParent()->SelectNext(FActiveControl, m.WParam == VK_RIGHT || m.WParam == VK_DOWN,
-                                                        false);
+            // Without a focused control the form's own key handlers get them.
+            if (!FActiveControl || !FActiveControl->GetParent()) return;
+            FActiveControl->GetParent()->SelectNext(FActiveControl, m.WParam == VK_RIGHT || m.WParam == VK_DOWN,
+                                                    false);
             m.Result = 1;
             return;
         default: break;
@@ -325,17 +326,26 @@ TModalResult TForm::ShowModal()
     FModalOwner = owner;
     HWND h = Handle();
     SetWindowLongPtrA(h, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    // An owned window of a stay-on-top owner has to be in the stay-on-top band to stay above it.
-    if (owner && (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
-        SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // An owned window of a stay-on-top owner has to be in the stay-on-top
+    // band to stay above it; it leaves the band with the run.
+    bool raised = owner && (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) && FFormStyle != fsStayOnTop;
+    if (raised) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     TDisabledWindows disabled(h);
     FModal = true;
     FModalResult = mrNone;
     struct TModalEnd {
         TForm* f;
-        ~TModalEnd() { f->FModal = false; }
-    } end{this};
+        HWND h;
+        bool raised;
+        ~TModalEnd()
+        {
+            f->FModal = false;
+            f->FModalOwner = nullptr;  // the window keeps it; a window made anew needs none
+            if (raised && IsWindow(h))
+                SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    } end{this, h, raised};
     Show();
     for (;;) {
         if (Application->Terminated()) FModalResult = mrCancel;
@@ -434,6 +444,18 @@ void TForm::Dispatch(TMessage& Message)
         DefaultHandler(Message);
         return;
     case CM_DIALOGKEY: CMDialogKey(Message); return;
+    case WM_GETMINMAXINFO: {
+        // Resizing by the frame stays within the constraints too.
+        DefaultHandler(Message);
+        if (GetParent()) return;
+        auto* mm = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+        const TSizeConstraints* c = GetConstraints();
+        if (c->MinWidth > 0) mm->ptMinTrackSize.x = c->MinWidth;
+        if (c->MinHeight > 0) mm->ptMinTrackSize.y = c->MinHeight;
+        if (c->MaxWidth > 0) mm->ptMaxTrackSize.x = mm->ptMaxSize.x = c->MaxWidth;
+        if (c->MaxHeight > 0) mm->ptMaxTrackSize.y = mm->ptMaxSize.y = c->MaxHeight;
+        return;
+    }
     case WM_NEXTDLGCTL:
         // LParam set: WParam is the window to focus; else 0 next, 1 previous.
         if (LOWORD(Message.LParam)) {
@@ -465,6 +487,7 @@ PUBLISHED(TForm, TWinControl)
     p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clBtnFace);
     p.Object("Font", &TControl::GetFont, [](TForm* f, TFont* v) { f->SetFont(*v); });
     p.Enum("FormStyle", &TForm::GetFormStyle, &TForm::SetFormStyle, FormStyleNames, fsNormal);
+    p.Object("Constraints", &TControl::GetConstraints, nullptr);
     p.Component("ActiveControl", &TForm::GetActiveControl, &TForm::SetActiveControl);
     p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
     p.Event("OnCreate", &TForm::OnCreate, &TForm::OnCreate);

@@ -27,7 +27,8 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // to the controls left and CM_ENTER to those entered; the form losing and
 // regaining the activation (another program in between) sends neither.
 // A form owned by another form, and a form run modally, is an owned window:
-// it stays above its owner, also above a stay-on-top one.
+// it stays above its owner, also above a stay-on-top one. Its Constraints
+// hold for resizing by the frame too.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -74,6 +75,8 @@ public:
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
+    // At every activation, before the focus goes to ActiveControl (the first
+    // control in tab order while there is none).
     TNotifyEvent OnActivate;
     TCloseEvent OnClose;
 

@@ -16,6 +16,7 @@
 
 #include "Application.h"
 #include "Kelmou.h"
+#include "Kelmou8.h"
 #include "SysUtils.h"
 #include "TestUtil.h"
 
@@ -129,6 +130,7 @@ void RemoveIni()
     SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(p.c_str());
     RemoveDirectoryA(p.c_str());
+    DeleteFileA((p + ".switch").c_str());  // put aside by the switch test
 }
 
 void WriteText(const std::string& path, const std::string& text)
@@ -281,6 +283,7 @@ protected:
         gKeysHeld.clear();
         gKeysPressedSince.clear();
         SysDateGetLocalTime = gRealClock;
+        SetEnvironmentVariableA(kLaunchVar, nullptr);
         RemoveIni();
     }
 };
@@ -1058,8 +1061,15 @@ TEST_F(Kelmo, OtherButtonsPopTheMenuAtTheMouseInTheTopRowsAndNothingBelow)
     TThreadTimer closer(nullptr);
     closer.SetEnabled(false);
     closer.SetInterval(50);
+    int dialogs = 0;
     closer.SetOnTimer([&](TObject*) {
         ++ticks;
+        // A lower press opens the settings dialog: cancelled at once.
+        if (FormX && FormX->FInitialized && IsWindowVisible(FormX->Handle()) && FormX->GetModalResult() == mrNone) {
+            ++dialogs;
+            FormX->CanselBtnClick(FormX);
+            return;
+        }
         if (HWND w = OpenMenuWindow()) {
             GetWindowRect(w, &menuRect);
             EndMenu();
@@ -1078,7 +1088,7 @@ TEST_F(Kelmo, OtherButtonsPopTheMenuAtTheMouseInTheTopRowsAndNothingBelow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Format("button %d, timer %d at (%d, %d)", static_cast<int>(c.button), c.K, c.x, c.y));
-        popups = ticks = 0;
+        popups = ticks = dialogs = 0;
         menuRect = RECT{};
         f->myTime[c.K - 1] = 300;
         f->ShowIdleText(c.K);
@@ -1086,6 +1096,7 @@ TEST_F(Kelmo, OtherButtonsPopTheMenuAtTheMouseInTheTopRowsAndNothingBelow)
         f->RBtnMouseDown(c.K, c.button, 0, c.x, c.y);
         closer.SetEnabled(false);
         EXPECT_EQ(popups, c.menu ? 1 : 0);
+        EXPECT_EQ(dialogs, c.menu ? 0 : 1);
         if (c.menu) {
             EXPECT_EQ(menuRect.left, 200 + 1 + 34 * (c.K - 1) + c.x);
             EXPECT_EQ(menuRect.top, 150 + 2 + c.y);
@@ -1095,8 +1106,12 @@ TEST_F(Kelmo, OtherButtonsPopTheMenuAtTheMouseInTheTopRowsAndNothingBelow)
     }
     // Nor does a running timer stop.
     f->StartTimer(1);
+    dialogs = 0;
+    closer.SetEnabled(true);
     f->RBtnMouseDown(1, mbRight, 0, 10, 20);
-    ExpectRunning(f.get(), 1, 300);
+    closer.SetEnabled(false);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(f->FRunning[0]);  // the dialog's run does not stop it
     f->StopTimer(1);
 }
 
@@ -1224,8 +1239,20 @@ TEST_F(Kelmo, TheOwnCountDoesNothingAndAnotherSavesStartsTheProgramAndCloses)
     ASSERT_EQ(before, "[Form]\r\nTimerNum=3\r\n");
     f->NTimer[2]->Click();  // "3 Timer" in the 3-timer window
     EXPECT_TRUE(f->FSaveOnClose);
-    EXPECT_EQ(WaitForLaunch(marker, 2500), "");
     EXPECT_EQ(ReadText(Ini()), before);
+
+    // A switch whose write fails starts nothing and leaves the window as it was.
+    RemoveIni();
+    ASSERT_TRUE(CreateDirectoryA(Ini().c_str(), nullptr));
+    try {
+        f->NTimer[4]->Click();
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(Hex(e.Message), Hex(Ini()) + kCannotWriteHex);
+    }
+    EXPECT_TRUE(f->FSaveOnClose);
+    EXPECT_EQ(WaitForLaunch(marker, 2500), "");
+    RemoveIni();
 
     // The close that ends the switch must leave the file as the switch wrote it.
     int closes = 0;
@@ -1234,10 +1261,11 @@ TEST_F(Kelmo, TheOwnCountDoesNothingAndAnotherSavesStartsTheProgramAndCloses)
     TCloseEvent bound = f->OnClose;
     f->OnClose = [&](TObject* s, TCloseAction& a) {
         ++closes;
-        MoveFileA(Ini().c_str(), aside.c_str());
+        const bool moved = MoveFileExA(Ini().c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+        EXPECT_TRUE(moved);
         bound(s, a);
         wroteOnClose = Exists(Ini());
-        MoveFileA(aside.c_str(), Ini().c_str());
+        if (moved) MoveFileExA(aside.c_str(), Ini().c_str(), MOVEFILE_REPLACE_EXISTING);
     };
     f->StartTimer(2);
     f->TimerTick(2);

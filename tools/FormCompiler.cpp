@@ -21,6 +21,7 @@
 #include "ExtCtrls.h"
 #include "FormStream.h"
 #include "FormText.h"
+#include "Fmtedit.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "RBtn.h"
@@ -41,6 +42,7 @@ void RegisterFormClasses()
     RegisterClasses<TComponent, TForm, TLabel, TPopupMenu, TMenuItem, TThreadTimer, TSoundBox, TRgn, TRgnList, TRgnBtn,
                     TRBtn>();
     RegisterClasses<TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TCSpinButton, TCSpinEdit, TOpenDialog>();
+    RegisterClasses<TRevisedSpinEdit, TIntEdit>();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

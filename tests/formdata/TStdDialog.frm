@@ -1,14 +1,18 @@
 object StdDialog: TStdDialog
   Left = 191
   Top = 186
-  Width = 293
-  Height = 191
+  Width = 300
+  Height = 200
   Caption = 'タイマー設定'
   Color = clBtnFace
   Font.Charset = SHIFTJIS_CHARSET
   Font.Color = clWindowText
   Font.Height = -12
   Font.Name = 'ＭＳ Ｐゴシック'
+  Constraints.MaxHeight = 191
+  Constraints.MaxWidth = 293
+  Constraints.MinHeight = 191
+  Constraints.MinWidth = 293
   ActiveControl = OKBtn
   OnShow = FormShow
   OnActivate = FormActivate
@@ -52,7 +56,7 @@ object StdDialog: TStdDialog
     Top = 112
     Width = 241
     Height = 20
-    Color = clInactiveCaption
+    Color = clInfoBk
     TabOrder = 2
     Text = 'C:\sound.wav'
   end
