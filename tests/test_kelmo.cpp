@@ -390,12 +390,13 @@ TEST_F(Kelmo, FormCreateResumesFromTheFileAgainstTheClock)
         std::string stopLine;
         uint16_t h, mi, s, ms;
         int32_t left1;
+        bool timer2Runs;  // it had 5 s left
     };
     const std::string stop = "StopDTime=" + DateTimeToStr(At(2024, 5, 6, 10));
     const Case cases[] = {
-        {"5.25 s after the save", stop, 10, 0, 5, 250, 596},
-        {"no moment saved", "", 10, 0, 5, 250, 601},
-        {"a moment that does not read", "StopDTime=gestern", 10, 0, 5, 250, 601},
+        {"5.25 s after the save", stop, 10, 0, 5, 250, 596, false},
+        {"no moment saved", "", 10, 0, 5, 250, 601, true},
+        {"a moment that does not read", "StopDTime=gestern", 10, 0, 5, 250, 601, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,11 +405,11 @@ TEST_F(Kelmo, FormCreateResumesFromTheFileAgainstTheClock)
         FixedClock clock(2024, 5, 6, c.h, c.mi, c.s, c.ms);
         auto f = NewWindow<TForm3>();
         ExpectRunning(f.get(), 1, c.left1);
-        // Timer 2 had 5 s left: after 5 s it stays stopped, silently.
-        if (c.left1 == 596)
-            ExpectStopped(f.get(), 2, "0");
-        else
+        // After 5 s, timer 2 stays stopped, silently.
+        if (c.timer2Runs)
             ExpectRunning(f.get(), 2, 6);
+        else
+            ExpectStopped(f.get(), 2, "0");
         ExpectStopped(f.get(), 3, "0");
         EXPECT_EQ(f->tmpTime[5], 1234);
         EXPECT_FALSE(f->FRunning[5]);
