@@ -27,3 +27,11 @@ double ProcessCpuMs();
 
 // Folder for scratch files of one test, created empty.
 std::string ScratchDir(const std::string& name);
+
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// Writes the bytes as the whole file; a failure fails the test.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Real mouse input through SendInput; with MOUSEEVENTF_MOVE, (x, y) is a screen point.
+void SendMouse(DWORD flags, int x = 0, int y = 0);

@@ -120,19 +120,6 @@ protected:
 
 // ---- real input -----------------------------------------------------------------
 
-void SendMouse(DWORD flags, int x = 0, int y = 0)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_MOVE) {
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-        in.mi.dx = static_cast<LONG>((x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-        in.mi.dy = static_cast<LONG>((y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    }
-    SendInput(1, &in, sizeof in);
-}
-
 void MoveTo(int x, int y) { SendMouse(MOUSEEVENTF_MOVE, x, y); }
 
 // Input that must reach the window while a loop of the system's own runs

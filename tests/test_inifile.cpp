@@ -32,26 +32,6 @@ std::string TestFile(const char* suffix = "")
     return path;
 }
 
-void WriteRaw(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string ReadRaw(const std::string& path)
-{
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
-
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 TDateTime At(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0, uint16_t ms = 0)
@@ -185,7 +165,7 @@ TEST(IniFile, IntegerAndBooleanEncodings)
     std::string file = "[Form]\r\n";
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
         file += "K" + std::to_string(i) + "=" + rows[i].text + "\r\n";
-    WriteRaw(path, file);
+    WriteFileBytes(path, file);
 
     TIniFile ini(path);
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
@@ -212,7 +192,7 @@ TEST(IniFile, WritesDecimalIntegersAndOneZeroBooleans)
         ini.WriteBool("Form", "Off", false);
         ini.WriteInteger("Form", "timernum", 7);  // replaced where it stands
     }
-    EXPECT_EQ(ReadRaw(path),
+    EXPECT_EQ(ReadFileBytes(path),
               "[Form]\r\nTimerNum=7\r\nMin=-2147483648\r\nMax=2147483647\r\nNeg=-5\r\nOn=1\r\nOff=0\r\n");
 
     TIniFile ini(path);
@@ -252,7 +232,7 @@ TEST(IniFile, MissingFileSectionOrKeyGivesTheDefault)
     }
     EXPECT_FALSE(FileExists(path)) << "reading must not create the file";
 
-    WriteRaw(path, "[Other]\r\nTop=5\r\n[Form]\r\nLeft=7\r\nEmpty=\r\n");
+    WriteFileBytes(path, "[Other]\r\nTop=5\r\n[Form]\r\nLeft=7\r\nEmpty=\r\n");
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadInteger("Missing", "Top", 20), 20);
     EXPECT_EQ(ini.ReadInteger("Form", "Top", 20), 20);
@@ -291,7 +271,7 @@ TEST(IniFile, SectionsAndKeysExistEraseAndDelete)
     EXPECT_EQ(ini.ReadInteger("Form", "Left", 20), 20);
     EXPECT_EQ(ini.ReadInteger("Other", "X", 0), 3);
     EXPECT_NO_THROW(ini.UpdateFile());
-    EXPECT_EQ(ReadRaw(path), "[Other]\r\nX=3\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "[Other]\r\nX=3\r\n");
 }
 
 TEST(IniFile, EveryObjectReadsTheFileAsItIsNow)
@@ -301,7 +281,7 @@ TEST(IniFile, EveryObjectReadsTheFileAsItIsNow)
         TIniFile ini(path);
         ini.WriteInteger("Form", "tmpTime01", 600);
     }
-    WriteRaw(path, "[Form]\r\ntmpTime01=42\r\n");  // changed behind the system's back
+    WriteFileBytes(path, "[Form]\r\ntmpTime01=42\r\n");  // changed behind the system's back
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadInteger("Form", "tmpTime01", 0), 42);
 }
@@ -385,7 +365,7 @@ TEST(IniFile, DateTimeInTheJapaneseFormatsToTheSecond)
         ini.WriteDateTime("Form", "Duration", duration);
     }
     const LCID user = LOCALE_USER_DEFAULT;
-    EXPECT_EQ(Hex(ReadRaw(path)), Hex("[Form]\r\nStopDTime=" + SystemText(user, stop) + "\r\nMidnight=" +
+    EXPECT_EQ(Hex(ReadFileBytes(path)), Hex("[Form]\r\nStopDTime=" + SystemText(user, stop) + "\r\nMidnight=" +
                                       SystemText(user, midnight) + "\r\nLate=" + SystemText(user, late) +
                                       "\r\nDuration=" + SystemText(user, duration) + "\r\n"));
     EXPECT_EQ(SystemText(user, stop).substr(SystemText(user, stop).size() - 8), " 7:08:09");
@@ -421,7 +401,7 @@ TEST(IniFile, UnreadableDateTimeGivesTheDefault)
     std::string file = "[Form]\r\n";
     for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)
         file += "D" + std::to_string(i) + "=" + texts[i] + "\r\n";
-    WriteRaw(path, file);
+    WriteFileBytes(path, file);
     const TDateTime def = At(2001, 2, 3, 4, 5, 6, 7);
     TIniFile ini(path);
     for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)

@@ -133,32 +133,12 @@ void RemoveIni()
     DeleteFileA((p + ".switch").c_str());  // put aside by the switch test
 }
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
-
 // The lines of the settings file, without their line ends, joined by "\r\n".
 void WriteIni(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
-    WriteText(Ini(), text);
+    WriteFileBytes(Ini(), text);
 }
 
 // What the file holds, in its order: "[Section]" entries and key=value pairs.
@@ -183,7 +163,7 @@ struct IniContent {
 IniContent ReadIni()
 {
     IniContent c;
-    const std::string text = ReadText(Ini());
+    const std::string text = ReadFileBytes(Ini());
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -430,7 +410,7 @@ TEST_F(Kelmo, WithoutAFileTheDefaultsAndAFileWithTheTimerCountOnly)
 {
     {
         auto f = NewWindow<TForm3>();
-        EXPECT_EQ(ReadText(Ini()), "[Form]\r\nTimerNum=3\r\n");
+        EXPECT_EQ(ReadFileBytes(Ini()), "[Form]\r\nTimerNum=3\r\n");
         EXPECT_EQ(f->GetLeft(), 20);
         EXPECT_EQ(f->GetTop(), 20);
         EXPECT_EQ(f->GetClientWidth(), 110);
@@ -456,7 +436,7 @@ TEST_F(Kelmo, WithoutAFileTheDefaultsAndAFileWithTheTimerCountOnly)
     }
     RemoveIni();
     auto f7 = NewWindow<TForm7>();
-    EXPECT_EQ(ReadText(Ini()), "[Form]\r\nTimerNum=7\r\n");
+    EXPECT_EQ(ReadFileBytes(Ini()), "[Form]\r\nTimerNum=7\r\n");
     EXPECT_EQ(f7->GetClientWidth(), 246);
     const char* labels[] = {"7200", "300", "60", "300", "300", "300", "300"};
     for (int K = 1; K <= 7; ++K) ExpectStopped(f7.get(), K, labels[K - 1]);
@@ -1222,8 +1202,8 @@ TEST_F(Kelmo, TheNewLeftKeepsTheRightEdgeInTheRightHalfOfTheScreen)
 // Waits for the child that the switch starts; its command line, or "".
 std::string WaitForLaunch(const std::string& marker, DWORD ms)
 {
-    PumpUntil([&] { return Exists(marker) && !ReadText(marker).empty(); }, ms);
-    return ReadText(marker);
+    PumpUntil([&] { return Exists(marker) && !ReadFileBytes(marker).empty(); }, ms);
+    return ReadFileBytes(marker);
 }
 
 TEST_F(Kelmo, TheOwnCountDoesNothingAndAnotherSavesStartsTheProgramAndCloses)
@@ -1236,11 +1216,11 @@ TEST_F(Kelmo, TheOwnCountDoesNothingAndAnotherSavesStartsTheProgramAndCloses)
 
     auto f = NewWindow<TForm3>();
     f->SetLeft(700);
-    const std::string before = ReadText(Ini());
+    const std::string before = ReadFileBytes(Ini());
     ASSERT_EQ(before, "[Form]\r\nTimerNum=3\r\n");
     f->NTimer[2]->Click();  // "3 Timer" in the 3-timer window
     EXPECT_TRUE(f->FSaveOnClose);
-    EXPECT_EQ(ReadText(Ini()), before);
+    EXPECT_EQ(ReadFileBytes(Ini()), before);
 
     // A switch whose write fails starts nothing and leaves the window as it was.
     RemoveIni();

@@ -58,19 +58,6 @@ void ShiftPress(WORD vk)
     Key(VK_SHIFT, true);
 }
 
-void SendMouse(DWORD flags, int x = 0, int y = 0)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_MOVE) {
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-        in.mi.dx = static_cast<LONG>((x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-        in.mi.dy = static_cast<LONG>((y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    }
-    SendInput(1, &in, sizeof in);
-}
-
 void MoveTo(POINT p) { SendMouse(MOUSEEVENTF_MOVE, p.x, p.y); }
 
 // Input for a window while this thread is inside a loop (a modal run, a
