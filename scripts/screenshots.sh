@@ -33,4 +33,18 @@ for n in ${KZ_COUNTS:-1 2 3 4 5 6 7}; do
     rm -rf "$dir"
   done
 done
+# The timer settings dialog, opened the way a user opens it: a right click on
+# the lower part of timer 1's button.
+dir=$(mktemp -d)
+printf '[Form]\nTimerNum=3\nTop=300\nLeft=300\n' > "$dir/Kelmo.ini"
+kz_start_kelmo "$dir"
+kz_wait_window "Ombrel" 150 >/dev/null || { echo "no window for the dialog" >&2; exit 1; }
+sleep 1
+xdotool mousemove 317 325 click 3
+kz_wait_window "1 設定" 100 >/dev/null || { echo "the settings dialog did not open" >&2; exit 1; }
+sleep 1
+import -window root -crop 420x300+280+250 +repage "$out/kelmo-settings-dialog.png"
+kill "$KZ_APP_PID" 2>/dev/null || true
+wait "$KZ_APP_PID" 2>/dev/null || true
+rm -rf "$dir"
 echo "screenshots in $out"
