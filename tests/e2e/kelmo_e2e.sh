@@ -109,6 +109,7 @@ close_kelmo() {
 }
 
 click() { xdotool mousemove "$1" "$2" click 1; }
+has_window() { xdotool search --name "$1" >/dev/null; }
 
 # The length of the captured sound once its file has stopped growing.
 captured_seconds() {
@@ -432,7 +433,40 @@ unwritable() {
   check "a later close saved" [ "$(ini_get Left)" = 20 ]
 }
 
+# A real right click on the lower part of timer 1's button opens its settings
+# dialog where the window's position puts it; a preset and OK change the
+# timer's preset, which the close then saves.
+settings_dialog() {
+  scenario settings_dialog
+  printf '[Form]\r\nTimerNum=3\r\n' >"$dir/Kelmo.ini"
+  start_kelmo TForm3 || return
+  xdotool mousemove 37 45 click 3
+  if ! probe wait TFormX 10000 >/dev/null; then
+    fail "no settings dialog"
+    stop_kelmo
+    return
+  fi
+  check "its caption names timer 1" has_window "タイマー1 設定"
+  local info win client wl wt cx cy
+  info=$(probe info TFormX)
+  win=$(kv window "$info")
+  client=$(kv client "$info")
+  IFS=, read -r wl wt _ _ <<<"$win"
+  IFS=, read -r cx cy _ _ <<<"$client"
+  # Top = max(0, min(H - 191, 20 - 27)) = 0; Left = min(W - 293, 20) = 20.
+  check "placed at (20, 0) (got $wl, $wt)" [ "$wl,$wt" = "20,0" ]
+  xdotool mousemove $((cx + 100 + 18)) $((cy + 56 + 10)) click 1  # "5分"
+  sleep 0.3
+  xdotool mousemove $((cx + 256 + 13)) $((cy + 137 + 10)) click 1  # OK
+  local i
+  for i in $(seq 50); do probe exists TFormX || break; sleep 0.1; done
+  if probe exists TFormX; then fail "OK did not close the dialog"; else pass "OK closes the dialog"; fi
+  close_kelmo TForm3 || return
+  check "the new preset is saved: myTime01=$(ini_get myTime01)" [ "$(ini_get myTime01)" = 300 ]
+}
+
 first_start
+settings_dialog
 timer_num 7 TForm7 246
 timer_num abc TForm3 110
 timer_num 0 TForm3 110
