@@ -18,7 +18,7 @@ namespace {
 
 // ---- BMP file images built by hand, independently of TBitmap's writer ----------
 
-struct BmpSpec {
+struct BmpDesc {
     int width = 0, height = 0, bits = 24;
     bool topDown = false;
     DWORD compression = BI_RGB;
@@ -40,7 +40,7 @@ void Put32(std::string& s, uint32_t v)
     Put16(s, v >> 16);
 }
 
-std::string BuildBmp(const BmpSpec& b)
+std::string BuildBmp(const BmpDesc& b)
 {
     int stride = (b.width * b.bits + 31) / 32 * 4;
     std::string bits(static_cast<size_t>(stride * b.height), '\0');
@@ -104,9 +104,9 @@ std::string Save(TBitmap& bmp)
 }
 
 // A palette image of w by h whose raw pixel values run through the table.
-BmpSpec PaletteImage(int bits, int w, int h, std::vector<RGBQUAD> colors)
+BmpDesc PaletteImage(int bits, int w, int h, std::vector<RGBQUAD> colors)
 {
-    BmpSpec b;
+    BmpDesc b;
     b.width = w, b.height = h, b.bits = bits;
     b.colors = std::move(colors);
     b.clrUsed = b.colors.size() == (1u << bits) ? 0 : static_cast<DWORD>(b.colors.size());
@@ -114,10 +114,10 @@ BmpSpec PaletteImage(int bits, int w, int h, std::vector<RGBQUAD> colors)
     return b;
 }
 
-BmpSpec TrueColorImage(int bits, int w, std::vector<uint32_t> raw, DWORD compression = BI_RGB,
+BmpDesc TrueColorImage(int bits, int w, std::vector<uint32_t> raw, DWORD compression = BI_RGB,
                        std::vector<DWORD> masks = {})
 {
-    BmpSpec b;
+    BmpDesc b;
     b.width = w, b.height = static_cast<int>(raw.size()) / w, b.bits = bits;
     b.compression = compression, b.masks = std::move(masks), b.pixels = std::move(raw);
     return b;
@@ -134,7 +134,7 @@ std::vector<RGBQUAD> Sixteen()
 
 struct ReadCase {
     const char* name;
-    BmpSpec spec;
+    BmpDesc desc;
     TPixelFormat format;
     std::vector<COLORREF> expect;  // per pixel, from the top; empty: through the colour table
 };
@@ -174,26 +174,26 @@ TEST(BitmapFile, ReadsEveryDepthBottomUpAndTopDown)
     for (const ReadCase& c : ReadCases()) {
         for (bool topDown : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (topDown ? " top-down" : " bottom-up"));
-            BmpSpec spec = c.spec;
-            spec.topDown = topDown;
+            BmpDesc desc = c.desc;
+            desc.topDown = topDown;
             TBitmap bmp;
-            Load(bmp, BuildBmp(spec));
-            ASSERT_EQ(bmp.GetWidth(), spec.width);
-            ASSERT_EQ(bmp.GetHeight(), spec.height);
+            Load(bmp, BuildBmp(desc));
+            ASSERT_EQ(bmp.GetWidth(), desc.width);
+            ASSERT_EQ(bmp.GetHeight(), desc.height);
             EXPECT_EQ(bmp.GetPixelFormat(), c.format);
             HDC dc = bmp.Canvas()->GetHandle();
-            for (int y = 0; y < spec.height; ++y)
-                for (int x = 0; x < spec.width; ++x) {
-                    uint32_t raw = spec.pixels[static_cast<size_t>(y * spec.width + x)];
-                    COLORREF want = c.expect.empty() ? ColorOf(spec.colors[raw]) : c.expect[static_cast<size_t>(y * spec.width + x)];
+            for (int y = 0; y < desc.height; ++y)
+                for (int x = 0; x < desc.width; ++x) {
+                    uint32_t raw = desc.pixels[static_cast<size_t>(y * desc.width + x)];
+                    COLORREF want = c.expect.empty() ? ColorOf(desc.colors[raw]) : c.expect[static_cast<size_t>(y * desc.width + x)];
                     ASSERT_EQ(static_cast<COLORREF>(bmp.PixelColor(x, y)), want) << x << "," << y;
                     // GDI reads the same DIB to the same colour.
                     ASSERT_EQ(GetPixel(dc, x, y), want) << x << "," << y;
                 }
-            if (spec.bits <= 8) {
+            if (desc.bits <= 8) {
                 std::vector<RGBQUAD> colors = bmp.GetColors();
-                ASSERT_EQ(colors.size(), spec.colors.size());
-                EXPECT_EQ(std::memcmp(colors.data(), spec.colors.data(), 4 * colors.size()), 0);
+                ASSERT_EQ(colors.size(), desc.colors.size());
+                EXPECT_EQ(std::memcmp(colors.data(), desc.colors.data(), 4 * colors.size()), 0);
             }
         }
     }
@@ -201,15 +201,15 @@ TEST(BitmapFile, ReadsEveryDepthBottomUpAndTopDown)
 
 TEST(BitmapFile, RoundTripIsByteForByte)
 {
-    BmpSpec rgb = TrueColorImage(24, 3, {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFEDCBA, 0x000001});
+    BmpDesc rgb = TrueColorImage(24, 3, {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFEDCBA, 0x000001});
     rgb.ppm = 2835;
     std::vector<RGBQUAD> many;
     for (int i = 0; i < 256; ++i) many.push_back(Q(255 - i, i, (i * 13) & 0xFF));
-    BmpSpec full = PaletteImage(8, 5, 4, many);  // whole table: biClrUsed 0
-    BmpSpec part = PaletteImage(8, 7, 2, Sixteen());  // 16 entries: biClrUsed 16
-    BmpSpec mono = PaletteImage(1, 9, 2, {Q(0, 0, 0), Q(255, 255, 255)});
-    BmpSpec hi = TrueColorImage(16, 2, {0xF800, 0x07E0, 0x001F, 0x1234}, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F});
-    for (const BmpSpec* s : {&rgb, &full, &part, &mono, &hi}) {
+    BmpDesc full = PaletteImage(8, 5, 4, many);  // whole table: biClrUsed 0
+    BmpDesc part = PaletteImage(8, 7, 2, Sixteen());  // 16 entries: biClrUsed 16
+    BmpDesc mono = PaletteImage(1, 9, 2, {Q(0, 0, 0), Q(255, 255, 255)});
+    BmpDesc hi = TrueColorImage(16, 2, {0xF800, 0x07E0, 0x001F, 0x1234}, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F});
+    for (const BmpDesc* s : {&rgb, &full, &part, &mono, &hi}) {
         SCOPED_TRACE(s->bits);
         std::string file = BuildBmp(*s);
         TBitmap bmp;
@@ -220,11 +220,11 @@ TEST(BitmapFile, RoundTripIsByteForByte)
 
 TEST(BitmapFile, TopDownImageSavesAsTheSameBottomUpImage)
 {
-    for (BmpSpec spec : {TrueColorImage(24, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}), PaletteImage(8, 5, 3, Sixteen())}) {
-        std::string bottomUp = BuildBmp(spec);
-        spec.topDown = true;
+    for (BmpDesc desc : {TrueColorImage(24, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}), PaletteImage(8, 5, 3, Sixteen())}) {
+        std::string bottomUp = BuildBmp(desc);
+        desc.topDown = true;
         TBitmap bmp;
-        Load(bmp, BuildBmp(spec));
+        Load(bmp, BuildBmp(desc));
         EXPECT_EQ(Hex(Save(bmp)), Hex(bottomUp));
     }
 }
@@ -293,13 +293,13 @@ TEST(BitmapFile, DamagedImagesRaiseAndLeaveTheBitmapAsItWas)
 TEST(BitmapFile, FileRoundTrip)
 {
     std::string path = ScratchDir("graphics") + "\\face.bmp";
-    BmpSpec spec = PaletteImage(4, 7, 3, Sixteen());
+    BmpDesc desc = PaletteImage(4, 7, 3, Sixteen());
     TBitmap bmp;
-    Load(bmp, BuildBmp(spec));
+    Load(bmp, BuildBmp(desc));
     bmp.SaveToFile(path);
     TBitmap back;
     back.LoadFromFile(path);
-    EXPECT_EQ(Hex(Save(back)), Hex(BuildBmp(spec)));
+    EXPECT_EQ(Hex(Save(back)), Hex(BuildBmp(desc)));
     DeleteFileA(path.c_str());
     EXPECT_THROW(back.LoadFromFile(path), EStreamError);
 }
@@ -333,15 +333,15 @@ std::vector<int> Indexes(TBitmap& b, int bits)
     return v;
 }
 
-std::function<void(TBitmap&)> FromFile(BmpSpec spec)
+std::function<void(TBitmap&)> FromFile(BmpDesc desc)
 {
-    return [spec](TBitmap& b) { Load(b, BuildBmp(spec)); };
+    return [desc](TBitmap& b) { Load(b, BuildBmp(desc)); };
 }
 
 TEST(PixelFormat, ConversionTable)
 {
     // Two palette entries of the same colour: only kept indexes tell them apart.
-    BmpSpec twins = PaletteImage(4, 5, 3, Sixteen());
+    BmpDesc twins = PaletteImage(4, 5, 3, Sixteen());
     twins.colors[3] = twins.colors[7];
     std::vector<ConvCase> cases = {
         {"1->8", FromFile(PaletteImage(1, 11, 3, {Q(200, 10, 10), Q(10, 10, 200)})), pf8bit, true},
