@@ -94,3 +94,21 @@ void SendMouse(DWORD flags, int x, int y)
     }
     SendInput(1, &in, sizeof in);
 }
+
+HWND OpenMenuWindow()
+{
+    struct Find {
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        {
+            char cls[16];
+            if (IsWindowVisible(h) && GetClassNameA(h, cls, sizeof cls) && lstrcmpA(cls, "#32768") == 0) {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &Find::Proc, reinterpret_cast<LPARAM>(&found));
+    return found;
+}

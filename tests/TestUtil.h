@@ -35,3 +35,6 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Real mouse input through SendInput; with MOUSEEVENTF_MOVE, (x, y) is a screen point.
 void SendMouse(DWORD flags, int x = 0, int y = 0);
+
+// The open pop-up menu's window (the system's menu class) of this thread, or null.
+HWND OpenMenuWindow();

@@ -1013,25 +1013,6 @@ TEST_F(Kelmo, EachButtonOfTheFormDataDrivesItsOwnTimer)
     }
 }
 
-// The open pop-up menu's window of this thread, or null.
-HWND OpenMenuWindow()
-{
-    struct Find {
-        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
-        {
-            char cls[16];
-            if (IsWindowVisible(h) && GetClassNameA(h, cls, sizeof cls) && lstrcmpA(cls, "#32768") == 0) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        }
-    };
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &Find::Proc, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 TEST_F(Kelmo, OtherButtonsPopTheMenuAtTheMouseInTheTopRowsAndNothingBelow)
 {
     auto f = NewWindow<TForm3>();

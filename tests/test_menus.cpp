@@ -70,25 +70,6 @@ TEntry Entry(HMENU menu, int pos)
 
 bool Checked(HMENU menu, int pos) { return (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_CHECKED) != 0; }
 
-// The open menu's window (the system's menu class), or null.
-HWND OpenMenuWindow()
-{
-    struct Find {
-        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
-        {
-            char cls[16];
-            if (IsWindowVisible(h) && GetClassNameA(h, cls, sizeof cls) && lstrcmpA(cls, "#32768") == 0) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        }
-    };
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &Find::Proc, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 void PressKey(HWND w, WPARAM vk)
 {
     PostMessageA(w, WM_KEYDOWN, vk, 1);
