@@ -10,7 +10,6 @@
 #include "Kelmou8.h"
 #include "SysUtils.h"
 
-TKeyStateFunc KelmoGetAsyncKeyState = &GetAsyncKeyState;
 TSndPlaySoundFunc KelmoSndPlaySound = &sndPlaySoundA;
 
 namespace {
@@ -22,8 +21,6 @@ std::string Key(const char* stem, int k) { return Format("%s%02d", stem, k); }
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 }  // namespace
-
-std::string SettingsPath() { return ChangeFileExt(Application->ExeName(), ".ini"); }
 
 int64_t ResumeElapsed(TDateTime stopTime, TDateTime now)
 {
@@ -143,12 +140,8 @@ void TCountdownForm::Dispatch(TMessage& Message)
 
 void TCountdownForm::WMNCHitTest(TMessage& Message)
 {
-    POINT p{static_cast<SHORT>(LOWORD(Message.LParam)), static_cast<SHORT>(HIWORD(Message.LParam))};
-    p = ScreenToClient(p);
-    // The strip along the top drags the window, but only while the left
-    // button is down, so other buttons reach the controls beneath it.
-    bool drag = KelmoGetAsyncKeyState(VK_LBUTTON) < 0 && p.y < 13 && p.x < 34 * FN - 1;
-    Message.Result = drag ? HTCAPTION : HTCLIENT;
+    // The strip ends at the close button, which stays clickable.
+    Message.Result = DragStripHitTest(this, Message.LParam, 13, 34 * FN - 1);
 }
 
 // ---- the timers ---------------------------------------------------------------------
@@ -276,13 +269,13 @@ void TCountdownForm::OpenTimerSettings(int K)
 void TCountdownForm::HookTimerTimer(TObject*)
 {
     bool alt;
-    if (KelmoGetAsyncKeyState(VK_CONTROL) != 0)
+    if (ControlsGetAsyncKeyState(VK_CONTROL) != 0)
         alt = false;
-    else if (KelmoGetAsyncKeyState(VK_MENU) != 0)
+    else if (ControlsGetAsyncKeyState(VK_MENU) != 0)
         alt = true;
     else
         return;
-    for (int d = 0; d <= 9; ++d) FKeyDown[d] = KelmoGetAsyncKeyState('0' + d) != 0 ? 1 : 0;
+    for (int d = 0; d <= 9; ++d) FKeyDown[d] = ControlsGetAsyncKeyState('0' + d) != 0 ? 1 : 0;
     for (int K = 1; K <= FN; ++K) {
         int i = K - 1;
         if ((mySAC[i] != 0) == alt && mySC[i] >= 0 && mySC[i] <= 9 && FKeyDown[mySC[i]] == 1) ShortCutAction(K);

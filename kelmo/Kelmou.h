@@ -18,14 +18,9 @@
 #include "ThTimer.h"
 #include "TypInfo.h"
 
-// The operating system's key state and sound call; tests put fakes here.
-using TKeyStateFunc = SHORT(WINAPI*)(int vKey);
-extern TKeyStateFunc KelmoGetAsyncKeyState;
+// The operating system's sound call for alarm files; tests put a fake here.
 using TSndPlaySoundFunc = BOOL(WINAPI*)(LPCSTR pszSound, UINT fuSound);
 extern TSndPlaySoundFunc KelmoSndPlaySound;
-
-// Path of the settings file: the executable's, with the extension ".ini".
-std::string SettingsPath();
 
 // Whole seconds that passed from stopTime to now, days included; a stopTime
 // ahead of now (the clock was set back) counts as none.

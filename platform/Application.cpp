@@ -196,3 +196,5 @@ std::string TApplication::ExeName() const
     DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
     return std::string(buf, n);
 }
+
+std::string SettingsPath() { return ChangeFileExt(Application->ExeName(), ".ini"); }

@@ -65,3 +65,6 @@ private:
 
 // The one application object, made on the user-interface thread before main.
 extern TApplication* Application;
+
+// The program's settings file: the executable's path with the extension ".ini".
+std::string SettingsPath();

@@ -126,6 +126,7 @@ private:
 }  // namespace
 
 TMessageBeepFunc ControlsMessageBeep = ::MessageBeep;
+TKeyStateFunc ControlsGetAsyncKeyState = ::GetAsyncKeyState;
 
 void TSizeConstraints::Apply(int& width, int& height) const
 {

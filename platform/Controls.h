@@ -42,6 +42,10 @@ constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
 using TMessageBeepFunc = BOOL(WINAPI*)(UINT uType);
 extern TMessageBeepFunc ControlsMessageBeep;
+// The system's asynchronous key state (global key polls, the left button of a
+// drag strip); tests put a fake in its place.
+using TKeyStateFunc = SHORT(WINAPI*)(int vKey);
+extern TKeyStateFunc ControlsGetAsyncKeyState;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag : unsigned {

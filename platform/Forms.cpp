@@ -180,6 +180,17 @@ void TForm::DoActivate()
     }
 }
 
+LRESULT DragStripHitTest(TWinControl* Form, LPARAM ScreenPos, int stripHeight, int stripRight)
+{
+    POINT p{static_cast<SHORT>(LOWORD(ScreenPos)), static_cast<SHORT>(HIWORD(ScreenPos))};
+    p = Form->ScreenToClient(p);
+    // Only while the left button is down: a press of another button in the
+    // strip reaches the control beneath it. The inherited hit test is not
+    // asked, so a frameless window has no border to size it by.
+    bool drag = ControlsGetAsyncKeyState(VK_LBUTTON) < 0 && p.y < stripHeight && p.x < stripRight;
+    return drag ? HTCAPTION : HTCLIENT;
+}
+
 TForm* GetParentForm(TControl* Control)
 {
     if (!Control) return nullptr;

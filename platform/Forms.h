@@ -107,6 +107,11 @@ private:
 // The form a control sits in (the top of its parents), or null.
 TForm* GetParentForm(TControl* Control);
 
+// The answer to WM_NCHITTEST of a frameless window dragged by a strip along
+// its top: HTCAPTION while the left button is down at a client point with
+// y < stripHeight and x < stripRight, else HTCLIENT.
+LRESULT DragStripHitTest(TWinControl* Form, LPARAM ScreenPos, int stripHeight, int stripRight);
+
 class TScreen : public TComponent {
 public:
     explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}

@@ -253,7 +253,7 @@ protected:
         gBoxPlayMs = 0;
         gSndCalls.clear();
         gSndResult = TRUE;
-        KelmoGetAsyncKeyState = &FakeKeyState;
+        ControlsGetAsyncKeyState = &FakeKeyState;
         KelmoSndPlaySound = &FakeSndPlay;
         SndBoxPlaySound = &FakeBoxPlay;
         RemoveIni();
