@@ -1,6 +1,8 @@
 #include "Zanquetu1.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "Application.h"
 #include "FormStream.h"
@@ -15,11 +17,16 @@ const char* const kSection = "Form";
 
 TWatchSplit SplitElapsed(TDateTime elapsed)
 {
-    // Counted from the moment 0 in whole milliseconds, so the split does not
-    // depend on how the double rounds; the days are kept as hours, since a
+    // A run time is a plain difference of two moments, not a moment itself:
+    // its magnitude in whole milliseconds, so a clock set back counts as much
+    // as the time it took away. The days are kept as hours, since a
     // stopwatch that shows 1:10:00 after 25 hours would simply be wrong.
-    int64_t ms = MilliSecondsBetween(elapsed, 0);
-    if (ms < 0) ms = -ms;
+    const double a = std::fabs(elapsed) * MSecsPerDay;
+    int64_t ms = 0;
+    if (a >= 9.0e18)
+        ms = INT64_MAX;
+    else if (a >= 0)  // false for a value that is not a number
+        ms = std::llround(a);
     const int64_t hours = ms / 3600000;
     TWatchSplit s;
     s.Hour = static_cast<uint16_t>(std::min<int64_t>(hours, 65535));

@@ -1,0 +1,139 @@
+#include "TestFakes.h"
+
+#include <mmsystem.h>
+
+#include <mutex>
+
+#include "TestUtil.h"
+
+std::map<int, SHORT> gKeysHeld;
+std::set<int> gKeysPressedSince;
+std::vector<int> gKeyQueries;
+
+SHORT WINAPI FakeKeyState(int vk)
+{
+    gKeyQueries.push_back(vk);
+    auto it = gKeysHeld.find(vk);
+    if (it != gKeysHeld.end()) return it->second;
+    return gKeysPressedSince.erase(vk) ? 1 : 0;
+}
+
+void ResetFakeKeys()
+{
+    gKeysHeld.clear();
+    gKeysPressedSince.clear();
+    gKeyQueries.clear();
+}
+
+namespace {
+std::mutex gBoxMutex;
+std::vector<BoxCall> gBoxCalls;
+
+SYSTEMTIME gClock{};
+void WINAPI FakeClock(LPSYSTEMTIME st) { *st = gClock; }
+const TGetLocalTimeFunc gRealClock = SysDateGetLocalTime;
+}  // namespace
+
+DWORD gBoxPlayMs = 0;
+
+BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags)
+{
+    {
+        std::lock_guard<std::mutex> lock(gBoxMutex);
+        gBoxCalls.push_back({sound, flags, NowMs()});
+    }
+    if (sound && !(flags & SND_ASYNC)) Sleep(gBoxPlayMs);
+    return TRUE;
+}
+
+std::vector<BoxCall> BoxCalls()
+{
+    std::lock_guard<std::mutex> lock(gBoxMutex);
+    return gBoxCalls;
+}
+
+void ResetBoxCalls()
+{
+    std::lock_guard<std::mutex> lock(gBoxMutex);
+    gBoxCalls.clear();
+    gBoxPlayMs = 0;
+}
+
+FixedClock::FixedClock(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)
+{
+    gClock = SYSTEMTIME{};
+    gClock.wYear = y, gClock.wMonth = mo, gClock.wDay = d;
+    gClock.wHour = h, gClock.wMinute = mi, gClock.wSecond = s, gClock.wMilliseconds = ms;
+    SysDateGetLocalTime = &FakeClock;
+}
+
+FixedClock::~FixedClock() { SysDateGetLocalTime = gRealClock; }
+
+void FixedClock::Set(TDateTime t)
+{
+    uint16_t y, mo, d, h, mi, s, ms;
+    DecodeDate(t, y, mo, d);
+    DecodeTime(t, h, mi, s, ms);
+    gClock = SYSTEMTIME{};
+    gClock.wYear = y, gClock.wMonth = mo, gClock.wDay = d;
+    gClock.wHour = h, gClock.wMinute = mi, gClock.wSecond = s, gClock.wMilliseconds = ms;
+}
+
+TDateTime At(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)
+{
+    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveFileOrFolder(const std::string& path)
+{
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(path.c_str());
+}
+
+void WriteIniLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    WriteFileBytes(path, text);
+}
+
+std::vector<std::string> IniContent::Keys() const
+{
+    std::vector<std::string> k;
+    for (const auto& e : entries) k.push_back(e.first);
+    return k;
+}
+
+std::string IniContent::Value(const std::string& key) const
+{
+    for (const auto& e : entries)
+        if (e.first == key) return e.second;
+    return "<missing>";
+}
+
+IniContent ReadIniFile(const std::string& path)
+{
+    IniContent c;
+    const std::string text = ReadFileBytes(path);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            c.sections.push_back(line);
+            continue;
+        }
+        size_t eq = line.find('=');
+        c.entries.emplace_back(line.substr(0, eq), eq == std::string::npos ? "" : line.substr(eq + 1));
+    }
+    return c;
+}
+
+const char* const kCannotWriteHex = "2082C98F9182AB8D9E82DF82DC82B982F1";

@@ -1,0 +1,66 @@
+// Fakes at the system's seams (key state, the sound box's sound call, the
+// clock) and the settings file as a program test reads and writes it.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SysDate.h"
+
+// Keys: a held key answers its value (FakeKeyDown for down); a key in
+// gKeysPressedSince answers 1 once, as the system does for a key pressed since
+// its last query. Every query is recorded.
+constexpr SHORT FakeKeyDown = static_cast<SHORT>(0x8000);
+extern std::map<int, SHORT> gKeysHeld;
+extern std::set<int> gKeysPressedSince;
+extern std::vector<int> gKeyQueries;
+SHORT WINAPI FakeKeyState(int vk);
+void ResetFakeKeys();
+
+// The sound box's calls, made on its worker thread; a sound that is not
+// asynchronous lasts gBoxPlayMs.
+struct BoxCall {
+    const void* sound;
+    DWORD flags;
+    double atMs;  // NowMs() when the call was made
+};
+extern DWORD gBoxPlayMs;
+BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags);
+std::vector<BoxCall> BoxCalls();
+void ResetBoxCalls();
+
+// The clock stands at the given moment while the object lives.
+struct FixedClock {
+    FixedClock(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t ms = 0);
+    ~FixedClock();
+    // Moves the standing clock to another moment.
+    void Set(TDateTime t);
+};
+
+TDateTime At(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0, uint16_t ms = 0);
+
+// ---- the settings file ----------------------------------------------------------------
+
+bool FileExists(const std::string& path);
+// Removes the file, or a folder standing in its place.
+void RemoveFileOrFolder(const std::string& path);
+// Writes the lines, each ended by "\r\n", as the whole file.
+void WriteIniLines(const std::string& path, const std::vector<std::string>& lines);
+
+// What the file holds, in its order: "[Section]" entries and key=value pairs.
+struct IniContent {
+    std::vector<std::string> sections;
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::string> Keys() const;
+    std::string Value(const std::string& key) const;  // "<missing>" when absent
+    bool Has(const std::string& key) const { return Value(key) != "<missing>"; }
+};
+IniContent ReadIniFile(const std::string& path);
+
+// " に書き込めません" in Shift-JIS, as hex: the end of the ini file's write error.
+extern const char* const kCannotWriteHex;
