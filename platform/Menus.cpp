@@ -13,10 +13,13 @@ namespace {
 // The menu hands back the identifier of the chosen entry; this table turns it
 // into the item, or into nothing when the item was freed while the menu was
 // open. Identifiers stay within 16 bits, as menu commands do everywhere.
+// The table is never destroyed: the forms owned by the application, and so
+// their menu items, are freed during the static destruction at exit, after a
+// function-local table would already be gone.
 std::vector<TMenuItem*>& Commands()
 {
-    static std::vector<TMenuItem*> commands;
-    return commands;
+    static std::vector<TMenuItem*>* commands = new std::vector<TMenuItem*>;
+    return *commands;
 }
 
 UINT AllocCommand(TMenuItem* item)

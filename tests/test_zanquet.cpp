@@ -330,19 +330,21 @@ TEST_F(Zanquet, ThePollActsOnEndBeforeHomeOnAnyNonZeroState)
     auto f = NewWatch();
     f->HookTimer->SetEnabled(false);
     FixedClock clock(2024, 5, 6, 10, 0, 0);
+    // Each case: the keys at one poll, then a poll with every key up (a key
+    // pressed since the last query still answers once).
     struct Case {
         const char* what;
-        SHORT end, home;        // held states; 1 = pressed since the last query
-        State from, to;
-        bool homeAsked;
+        SHORT end, home;  // held states; 1 = pressed since the last query
+        State from, to, next;
     };
     const Case cases[] = {
-        {"End down starts", FakeKeyDown, 0, State::Stopped, State::Running, false},
-        {"End tapped between polls pauses", 1, 0, State::Running, State::Paused, false},
-        {"End and Home down: only End", FakeKeyDown, FakeKeyDown, State::Paused, State::Running, false},
-        {"Home down resets in mode 0", 0, FakeKeyDown, State::Running, State::Stopped, true},
-        {"Home tapped resets in mode 0", 0, 1, State::Running, State::Stopped, true},
-        {"nothing down", 0, 0, State::Running, State::Running, true},
+        {"End down starts", FakeKeyDown, 0, State::Stopped, State::Running, State::Running},
+        {"End tapped between polls pauses", 1, 0, State::Running, State::Paused, State::Paused},
+        {"End and Home down: only End", FakeKeyDown, FakeKeyDown, State::Paused, State::Running, State::Running},
+        {"End and Home tapped: only End, also later", 1, 1, State::Running, State::Paused, State::Paused},
+        {"Home down resets in mode 0", 0, FakeKeyDown, State::Running, State::Stopped, State::Stopped},
+        {"Home tapped resets in mode 0", 0, 1, State::Paused, State::Stopped, State::Stopped},
+        {"nothing down", 0, 0, State::Running, State::Running, State::Running},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,9 +359,9 @@ TEST_F(Zanquet, ThePollActsOnEndBeforeHomeOnAnyNonZeroState)
         else if (c.home) gKeysHeld[VK_HOME] = c.home;
         f->HookTimer->GetOnTimer()(f->HookTimer);
         EXPECT_EQ(Name(StateOf(f.get())), Name(c.to));
-        bool asked = false;
-        for (int vk : gKeyQueries) asked = asked || vk == VK_HOME;
-        EXPECT_EQ(asked, c.homeAsked);
+        gKeysHeld.clear();
+        f->HookTimer->GetOnTimer()(f->HookTimer);
+        EXPECT_EQ(Name(StateOf(f.get())), Name(c.next));
     }
     f->ResetWatch();
 }

@@ -190,10 +190,14 @@ void TFormT1::ThreadTimer1Timer(TObject*)
 void TFormT1::HookTimerTimer(TObject*)
 {
     // Any non-zero state counts: down now, or pressed since the last query,
-    // so a tap between two polls is not lost. End wins over Home.
-    if (ControlsGetAsyncKeyState(VK_END) != 0)
+    // so a tap between two polls is not lost. End wins over Home; Home is
+    // still asked then, and its answer dropped, or a Home pressed together
+    // with End would keep its "pressed since" mark and act at the next poll.
+    const bool end = ControlsGetAsyncKeyState(VK_END) != 0;
+    const bool home = ControlsGetAsyncKeyState(VK_HOME) != 0;
+    if (end)
         EndKeyAction();
-    else if (ControlsGetAsyncKeyState(VK_HOME) != 0)
+    else if (home)
         HomeKeyAction();
 }
 

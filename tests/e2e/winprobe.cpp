@@ -21,9 +21,28 @@
 //   winprobe idle MS                do nothing for MS (keeps Wine's server up)
 //   winprobe mkwav PATH SECONDS     write a 22 050 Hz mono 16-bit tone
 //   winprobe wavlen PATH            seconds of sample data in a WAV file
+//   winprobe menu MS TEXT...        wait for an open pop-up menu and tell for
+//                                   each text whether the menu shows it (its
+//                                   pixels drawn in the menu font are found in
+//                                   the menu's) and whether a check mark stands
+//                                   left of it: shown_N=0|1 mark_N=0|1, and
+//                                   the screen point of its middle: at_N=X,Y
+//   winprobe image CLASS X,Y FILE... which of the BMP files the window shows
+//                                   with its top-left corner at client X,Y
+//                                   (the file's transparent colour, that of its
+//                                   bottom-left pixel, is not compared)
+//   winprobe endsession CLASS       send WM_QUERYENDSESSION and WM_ENDSESSION
+//                                   (TRUE), as the system does at a log-off
+//   winprobe label CLASS X,Y,W,H HEIGHT TEXT...
+//                                   which of the texts a label at client
+//                                   rectangle X,Y,W,H shows: each is drawn as
+//                                   the label draws it (centred, black on white,
+//                                   "ＭＳ ゴシック" of the given height) and
+//                                   compared with the screen's pixels
 // Paths are Unix paths; Wine maps / to drive Z:.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -293,9 +312,212 @@ int WavLen(const std::string& path)
     return 1;
 }
 
+// The pixels of a w x h area, top-down, as 0x00RRGGBB.
+std::vector<uint32_t> Pixels(HDC src, int x, int y, int w, int h)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC mem = CreateCompatibleDC(src);
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, src, x, y, SRCCOPY);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    std::vector<uint32_t> out(p, p + size_t(w) * size_t(h));
+    for (uint32_t& v : out) v &= 0xFFFFFF;
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return out;
+}
+
+std::vector<uint32_t> DrawLabel(const std::string& text, int w, int h, int height)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    RECT r{0, 0, w, h};
+    FillRect(mem, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::strcpy(lf.lfFaceName, "ＭＳ ゴシック");
+    HFONT font = CreateFontIndirectA(&lf);
+    HGDIOBJ oldFont = SelectObject(mem, font);
+    SetTextColor(mem, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkMode(mem, TRANSPARENT);
+    DrawTextA(mem, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(mem, oldFont);
+    DeleteObject(font);
+    std::vector<uint32_t> out = Pixels(mem, 0, 0, w, h);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+int Label(int argc, char** argv)
+{
+    HWND hw = WaitWindow(argv[2], 10000, true);
+    int x, y, w, h;
+    if (!hw || std::sscanf(argv[3], "%d,%d,%d,%d", &x, &y, &w, &h) != 4) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    const int height = std::atoi(argv[4]);
+    POINT o{x, y};
+    ClientToScreen(hw, &o);
+    HDC screen = GetDC(nullptr);
+    const std::vector<uint32_t> shown = Pixels(screen, o.x, o.y, w, h);
+    ReleaseDC(nullptr, screen);
+    for (int i = 5; i < argc; ++i) {
+        if (DrawLabel(argv[i], w, h, height) == shown) {
+            std::printf("label=%s\n", argv[i]);
+            return 0;
+        }
+    }
+    std::printf("label=\n");
+    return 1;
+}
+
+// Menus of another process cannot be read through their handle, so the
+// texts are looked for on the screen. Call after Pixels and DrawLabel.
+int Menu(int argc, char** argv)
+{
+    HWND w = WaitWindow("#32768", std::strtoul(argv[2], nullptr, 10), true);
+    if (!w) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    Sleep(300);  // drawn
+    RECT wr{};
+    GetWindowRect(w, &wr);
+    const int mw = wr.right - wr.left, mh = wr.bottom - wr.top;
+    HDC screen = GetDC(nullptr);
+    const std::vector<uint32_t> shown = Pixels(screen, wr.left, wr.top, mw, mh);
+    NONCLIENTMETRICSA ncm{};
+    ncm.cbSize = sizeof ncm;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+    HFONT font = CreateFontIndirectA(&ncm.lfMenuFont);
+    const COLORREF bg = GetSysColor(COLOR_MENU);
+    const uint32_t bgPixel = (GetRValue(bg) << 16) | (GetGValue(bg) << 8) | GetBValue(bg);
+    std::printf("found=1\n");
+    for (int t = 3; t < argc; ++t) {
+        const std::string text = argv[t];
+        // The text alone on the menu's background, cut to its ink.
+        const int tw = mw, th = 40;
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, tw, th);
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        HBRUSH brush = CreateSolidBrush(bg);
+        RECT r{0, 0, tw, th};
+        FillRect(mem, &r, brush);
+        DeleteObject(brush);
+        HGDIOBJ oldFont = SelectObject(mem, font);
+        SetTextColor(mem, GetSysColor(COLOR_MENUTEXT));
+        SetBkMode(mem, TRANSPARENT);
+        TextOutA(mem, 2, 2, text.c_str(), static_cast<int>(text.size()));
+        SelectObject(mem, oldFont);
+        const std::vector<uint32_t> ink = Pixels(mem, 0, 0, tw, th);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        int l = tw, tp = th, rr = -1, b = -1;
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x)
+                if (ink[size_t(y) * tw + x] != bgPixel) l = std::min(l, x), rr = std::max(rr, x), tp = std::min(tp, y), b = std::max(b, y);
+        int foundX = -1, foundY = -1;
+        if (rr >= 0) {
+            const int pw = rr - l + 1, ph = b - tp + 1;
+            for (int y = 0; y + ph <= mh && foundX < 0; ++y)
+                for (int x = 0; x + pw <= mw && foundX < 0; ++x) {
+                    bool same = true;
+                    for (int py = 0; py < ph && same; ++py)
+                        for (int px = 0; px < pw && same; ++px)
+                            same = shown[size_t(y + py) * mw + x + px] == ink[size_t(tp + py) * tw + l + px];
+                    if (same) foundX = x, foundY = y;
+                }
+        }
+        int mark = 0;
+        if (foundX >= 0) {
+            // Anything drawn between the menu's border and the text, on the text's rows.
+            for (int y = foundY; y < foundY + (b - tp + 1) && !mark; ++y)
+                for (int x = 4; x < foundX - 2 && !mark; ++x)
+                    if (shown[size_t(y) * mw + x] != bgPixel) mark = 1;
+        }
+        std::printf("shown_%d=%d\nmark_%d=%d\n", t - 3, foundX >= 0 ? 1 : 0, t - 3, mark);
+        if (foundX >= 0)
+            std::printf("at_%d=%d,%d\n", t - 3, int(wr.left + foundX + (rr - l) / 2), int(wr.top + foundY + (b - tp) / 2));
+    }
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return 0;
+}
+
+int Image(int argc, char** argv)
+{
+    HWND hw = WaitWindow(argv[2], 10000, true);
+    int x, y;
+    if (!hw || std::sscanf(argv[3], "%d,%d", &x, &y) != 2) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    POINT o{x, y};
+    ClientToScreen(hw, &o);
+    HDC screen = GetDC(nullptr);
+    for (int i = 4; i < argc; ++i) {
+        HBITMAP bmp = static_cast<HBITMAP>(
+            LoadImageA(nullptr, WinPath(argv[i]).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        if (!bmp) continue;
+        BITMAP info{};
+        GetObjectA(bmp, sizeof info, &info);
+        HDC mem = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        const int w = info.bmWidth, h = info.bmHeight;
+        const std::vector<uint32_t> want = Pixels(mem, 0, 0, w, h);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bmp);
+        const std::vector<uint32_t> shown = Pixels(screen, o.x, o.y, w, h);
+        const uint32_t key = want[size_t(h - 1) * w];
+        bool same = true;
+        for (size_t k = 0; k < want.size() && same; ++k) same = want[k] == key || want[k] == shown[k];
+        if (same) {
+            const char* base = std::strrchr(argv[i], '/');
+            std::printf("image=%s\n", base ? base + 1 : argv[i]);
+            ReleaseDC(nullptr, screen);
+            return 0;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    std::printf("image=\n");
+    return 1;
+}
+
+int EndSession(const char* cls)
+{
+    HWND h = FindWindowA(cls, nullptr);
+    if (!h) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    LRESULT ok = SendMessageA(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    std::printf("query=%d\npost_unix_ms=%lld\n", static_cast<int>(ok), static_cast<long long>(UnixMs()));
+    SendMessageA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    return 0;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen ...\n");
+    std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen|menu|label|image|endsession ...\n");
     return 2;
 }
 
@@ -327,6 +549,14 @@ int main(int argc, char** argv)
         r = MakeWav(argv[2], std::atof(argv[3]));
     else if (cmd == "wavlen" && argc == 3)
         r = WavLen(argv[2]);
+    else if (cmd == "menu" && argc >= 4)
+        r = Menu(argc, argv);
+    else if (cmd == "image" && argc >= 5)
+        r = Image(argc, argv);
+    else if (cmd == "endsession" && argc == 3)
+        r = EndSession(argv[2]);
+    else if (cmd == "label" && argc >= 6)
+        r = Label(argc, argv);
     else
         return Usage();
     std::fflush(stdout);

@@ -1,0 +1,179 @@
+# Sourced by the end-to-end scripts. Before sourcing, set:
+#   app        the program's name (Kelmo, Zanquet): its ini is "$dir/$app.ini"
+#   app_exe    the program to copy into each scenario's folder
+#   probe_exe  winprobe
+#   scratch    the folder that holds one folder per scenario
+#   wine_run   the Wine runner, as an array
+#
+# Every scenario copies the program into a folder of its own with a prepared
+# ini beside it, acts with real mouse and keys (xdotool), closes it and reads
+# the ini it wrote. Sound goes to ALSA's file plugin (HOME holds an .asoundrc
+# whose default device writes a WAV), so what was played can be measured.
+#
+# Without a window manager the screen's coordinates are Wine's, so the window
+# stands at Left/Top of the ini. Showing and destroying a window costs Wine
+# about two seconds here; the waits poll for the condition they need.
+: "${DISPLAY:?the end-to-end test needs an X display}"
+command -v xdotool >/dev/null || { echo "xdotool is missing" >&2; exit 2; }
+
+failures=0
+current=
+app_pid=
+probe_bg=()
+
+fail() {
+  echo "FAIL [$current]: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "  ok: $*"; }
+# check DESCRIPTION COMMAND...: passes when the command succeeds.
+check() {
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+now_ms() { date +%s%3N; }
+mtime_ms() { local m; m=$(stat -c %.3Y "$1" 2>/dev/null) || { echo 0; return; }; echo "${m/./}"; }
+
+probe() { "${wine_run[@]}" "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# kv KEY TEXT: the value of KEY=value in the probe's output.
+kv() { sed -n "s/^$1=//p" <<<"$2" | head -n1; }
+ini_file() { echo "$dir/$app.ini"; }
+ini_get() { grep -a "^$1=" "$(ini_file)" 2>/dev/null | head -n1 | cut -d= -f2- | tr -d '\r'; }
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# scenario NAME: a fresh folder with the program and a sound capture device.
+scenario() {
+  current=$1
+  echo "== $current"
+  dir=$scratch/$current
+  rm -rf "$dir"
+  mkdir -p "$dir/home"
+  cp "$app_exe" "$dir/$app.exe"
+  printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' "$dir/home/captured.wav" \
+    >"$dir/home/.asoundrc"
+  # Nothing hovers over the window unless a scenario puts it there.
+  xdotool mousemove 700 700
+}
+
+# start_app [CLASS]: starts the program and waits until its window shows.
+start_app() {
+  HOME=$dir/home "${wine_run[@]}" "$dir/$app.exe" >"$dir/app.out" 2>&1 &
+  app_pid=$!
+  if [ -n "${1:-}" ] && ! probe wait "$1" 15000 >/dev/null; then
+    fail "no visible $1 window"
+    stop_app
+    return 1
+  fi
+  return 0
+}
+
+stop_app() {
+  [ -n "$app_pid" ] || return 0
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=
+}
+
+# wait_exit: waits for the program to end; its exit code must be 0.
+wait_exit() {
+  local i rc
+  for i in $(seq 150); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "the program did not end"
+    stop_app
+    return 1
+  fi
+  wait "$app_pid"
+  rc=$?
+  app_pid=
+  [ "$rc" = 0 ] || { fail "exit code $rc"; return 1; }
+}
+
+# close_app CLASS: WM_CLOSE, as the system sends it; sets close_post_ms.
+close_app() {
+  local out
+  out=$(probe close "$1" 0)
+  close_post_ms=$(kv post_unix_ms "$out")
+  [ -n "$close_post_ms" ] || { fail "no $1 window to close"; return 1; }
+  wait_exit
+}
+
+click() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+has_window() { xdotool search --name "$1" >/dev/null; }
+
+# The length of the captured sound once its file has stopped growing.
+captured_seconds() {
+  local f=$dir/home/captured.wav last=-1 size i
+  for i in $(seq 100); do
+    size=$(stat -c %s "$f" 2>/dev/null || echo -1)
+    [ "$size" -gt 44 ] && [ "$size" = "$last" ] && break
+    last=$size
+    sleep 0.1
+  done
+  kv seconds "$(probe wavlen "$f")"
+}
+wait_capture() {
+  local i
+  for i in $(seq "$1"); do
+    [ -s "$dir/home/captured.wav" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+near() { awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= e) }'; }
+between() { [ -n "$1" ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
+# region_within BOX W H: a non-empty box l,t,r,b inside a W x H client.
+region_within() {
+  local l t r b
+  IFS=, read -r l t r b <<<"$1"
+  [ -n "$b" ] && [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$2" ] && [ "$b" -le "$3" ] && [ "$r" -gt "$l" ] &&
+    [ "$b" -gt "$t" ]
+}
+# The error box shows the exception's message; a full stop may end the sentence.
+box_text_is() { [ "$1" = "$2" ] || [ "$1" = "${2}2e" ]; }
+# The text "<path> に書き込めません" of the ini file's write error, as hex bytes.
+cannot_write_hex() { printf '%s に書き込めません' "$(winpath "$1")" | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n'; }
+
+# check_window OUT CLASS X Y W H: the facts of a shown shaped window.
+check_window() {
+  local out=$1 cls=$2 x=$3 y=$4 w=$5 h=$6 box
+  check "window class $cls" [ "$(kv class "$out")" = "$cls" ]
+  check "client $w x $h at ($x, $y)" [ "$(kv client "$out")" = "$x,$y,$w,$h" ]
+  check "no frame: window rectangle = client" [ "$(kv window "$out")" = "$x,$y,$w,$h" ]
+  check "topmost" [ "$(kv topmost "$out")" = 1 ]
+  box=$(kv rgnbox "$out")
+  check "has a window region (type $(kv rgntype "$out"))" between "$(kv rgntype "$out")" 2 3
+  check "region box $box within the client" region_within "$box" "$w" "$h"
+  check "region is not the full rectangle" [ "$(kv rgnfull "$out")" = 0 ]
+}
+
+e2e_cleanup() {
+  stop_app
+  local p
+  for p in "${probe_bg[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+}
+
+# e2e_begin SECONDS: the scratch folder, the clean-up, and one Wine process
+# alive for the whole run, which keeps Wine's server and desktop up between
+# the scenarios, so each start costs a fraction of a second.
+e2e_begin() {
+  trap e2e_cleanup EXIT
+  trap 'exit 143' TERM INT
+  mkdir -p "$scratch"
+  "${wine_run[@]}" "$probe_exe" idle "$(($1 * 1000))" >/dev/null 2>&1 &
+  probe_bg+=($!)
+}
+
+e2e_end() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all end-to-end checks passed"
+}
