@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of the countdown window for every timer count, stopped and
-# running, from the real program and its form data: build/<arch>/screenshots/.
+# Screenshots from the real programs and their form data, in
+# build/<arch>/screenshots/: the countdown window for every timer count,
+# stopped and running, its settings dialog, and the stopwatch stopped,
+# running and paused.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/setup.sh"
@@ -47,4 +49,34 @@ import -window root -crop 420x300+280+250 +repage "$out/kelmo-settings-dialog.pn
 kill "$KZ_APP_PID" 2>/dev/null || true
 wait "$KZ_APP_PID" 2>/dev/null || true
 rm -rf "$dir"
+# The stopwatch: stopped, running a few seconds in, and paused with its menu
+# open over the window (the menu shows the time to the millisecond).
+shot_zanquet() {
+  local look=$1 dir
+  dir=$(mktemp -d)
+  printf '[Form]\r\nTop=20\r\nLeft=20\r\n' > "$dir/Zanquet.ini"
+  kz_start_app zanquet "$dir"
+  kz_wait_window "Ombrel" 150 >/dev/null || { echo "no stopwatch window" >&2; exit 1; }
+  sleep 1
+  if [ "$look" != stopped ]; then
+    xdotool mousemove 38 42 click 1  # a left click on the button starts it
+    sleep 3.6
+  fi
+  if [ "$look" = paused ]; then
+    xdotool mousemove 38 42 click 1  # and a second one pauses it
+    sleep 0.5
+    xdotool mousemove 38 32 click 3  # the button's top rows open the menu
+    sleep 1
+    import -window root -crop 400x200+0+0 +repage "$out/zanquet-paused-menu.png"
+    xdotool key Escape
+  fi
+  xdotool mousemove 700 700
+  sleep 0.5
+  import -window root -crop 42x52+20+20 +repage "$out/zanquet-$look.png"
+  convert "$out/zanquet-$look.png" -scale 400% "$out/zanquet-$look-x4.png"
+  kill "$KZ_APP_PID" 2>/dev/null || true
+  wait "$KZ_APP_PID" 2>/dev/null || true
+  rm -rf "$dir"
+}
+for look in stopped running paused; do shot_zanquet "$look"; done
 echo "screenshots in $out"

@@ -82,10 +82,19 @@ kz_wait_window() {
 }
 
 # Starts Kelmo.exe from folder $1 in the background (its ini lies beside it); sets KZ_APP_PID.
-kz_start_kelmo() {
-  local dir=$1
-  cp "$KZ_BUILD/kelmo/Kelmo.exe" "$dir/"
-  (cd "$dir" && exec "${KZ_WINE_RUN[@]}" Kelmo.exe) >/dev/null 2>&1 &
+kz_start_kelmo() { kz_start_app kelmo "$1"; }
+
+# kz_start_app kelmo|zanquet FOLDER: starts that program from the folder in the
+# background (its ini lies beside it); sets KZ_APP_PID.
+kz_start_app() {
+  local app=$1 dir=$2 exe
+  case "$app" in
+    kelmo) exe=Kelmo.exe ;;
+    zanquet) exe=Zanquet.exe ;;
+    *) echo "unknown program: $app" >&2; return 2 ;;
+  esac
+  cp "$KZ_BUILD/$app/$exe" "$dir/"
+  (cd "$dir" && exec "${KZ_WINE_RUN[@]}" "$exe") >/dev/null 2>&1 &
   KZ_APP_PID=$!
 }
 
