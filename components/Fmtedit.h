@@ -155,3 +155,122 @@ private:
     int FRadix = -10;
     std::bitset<256> FValidCharSet;
 };
+
+// ---------------------------------------------------------------------------
+// Formatted edit
+// ---------------------------------------------------------------------------
+
+enum TFmtKind { fkAll, fkInt, fkFloat, fkYesNo, fkDate, fkTime, fkAppoint };
+enum TFmtMode { fmStrictRange, fmIllegalBeep, fmErrMsg, fmErrNext, fmArrowNext, fmEnterNext, fmThousands };
+using TFmtModes = unsigned char;  // bit set: 1u << fmStrictRange | ...
+
+DECLARE_EXCEPTION(EFmtEditError, Exception);
+
+// A one-line text box whose text follows a kind: free text, an integer, a
+// decimal number, Y or N, a date or a time in a fixed template, or text of
+// the characters of ValidChars. Number, date and time kinds keep a range as
+// texts (empty: no bound). Yes/no, date and time are the fixed kinds: typing
+// replaces, deleting blanks a digit. Text is read without the thousands
+// separators that fmThousands shows.
+class TFmtEdit : public TEdit {
+public:
+    explicit TFmtEdit(TComponent* AOwner);
+
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);  // makes the window again
+    int GetAlignmentV() const { return FAlignmentV; }
+    void SetVAlignment(int Value);
+    TFmtKind GetFmtKind() const { return FFmtKind; }
+    void SetFmtKind(TFmtKind Value);
+    TFmtModes GetFmtModes() const { return FFmtModes; }
+    void SetFmtModes(TFmtModes Value);
+    const std::string& GetMaxValue() const { return FMaxValue; }
+    void SetMaxValue(const std::string& Value);  // never below MinValue
+    const std::string& GetMinValue() const { return FMinValue; }
+    void SetMinValue(const std::string& Value);  // never above MaxValue
+    TOverWrite GetOverWriteMode() const { return FOverWriteMode; }
+    void SetOverWriteMode(TOverWrite Value);
+    const std::string& GetValidChars() const { return FValidChars; }
+    void SetValidChars(const std::string& Value);
+    bool GetOverWrite() const { return FOverWrite; }
+    // The message of the last exit with a text out of range, and whether it was in range.
+    const std::string& GetErrorText() const { return FErrorText; }
+    bool GetValidInput() const { return FValidInput; }
+
+    int Decimals = 2;  // digits after the decimal separator of SetAsFloat
+    int EnterColumn = -1;
+
+    // The window text exactly as shown.
+    std::string GetEditText();
+    void SetEditText(const std::string& Value);
+    std::string GetText();  // without thousands separators
+    // Forced into the range with fmStrictRange, grouped with fmThousands.
+    void SetText(const std::string& Value);
+
+    std::string DelComma(const std::string& S);
+    std::string InsComma(const std::string& S);
+    int CountLeftComma(const std::string& S, const int N);
+    // Regroups the window text; the caret keeps its place among the digits.
+    virtual void ReformatEditText();
+
+    bool IsSpace();  // blank (the blank template of a date or time)
+    bool IsValidStr(const std::string& S);
+    bool IsAboveMax(const std::string& S);
+    bool IsBelowMin(const std::string& S);
+    virtual bool IsOutOfRange();
+    std::string SaturatedValue(const std::string& S);
+
+    virtual bool GetAsBoolean();
+    virtual Currency GetAsCurrency();
+    virtual TDateTime GetAsDateTime();
+    virtual double GetAsFloat();
+    virtual long GetAsInteger();
+    virtual void SetAsBoolean(bool Value);
+    virtual void SetAsCurrency(Currency Value);
+    virtual void SetAsDateTime(TDateTime Value);
+    virtual void SetAsFloat(double Value);
+    virtual void SetAsInteger(long Value);
+
+    void Loaded() override;
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    // The exception a value accessor of an unfitting kind raises.
+    virtual EFmtEditError AccessError(const std::string& TypeName);
+    // Brings the text into its final form on exit; true when it changed it.
+    virtual bool ReformatText();
+
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DoEnter() override;
+    void DoExit() override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void KeyUp(WORD& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+
+private:
+    bool IsSeparator(int Index);  // a separator of the kind at that index of the window text
+    bool Fixed() const { return FFixedFormat; }
+    bool Mode(TFmtMode m) const { return (FFmtModes & (1u << m)) != 0; }
+    void Beep();  // with fmIllegalBeep
+    int Compare(const std::string& a, const std::string& b);  // by kind, for the bound setters
+    void ApplyTextRect();
+
+    TAlignment FAlignment = taLeftJustify;
+    int FAlignmentV = 1;
+    TFmtKind FFmtKind = fkAll;
+    TFmtModes FFmtModes = 1u << fmStrictRange | 1u << fmIllegalBeep;
+    std::string FMaxValue;
+    std::string FMinValue;
+    TOverWrite FOverWriteMode = owInsert;
+    std::string FValidChars;
+    std::string FErrorText;
+    bool FValidInput = true;
+    unsigned char FLeadByte = 0;
+    int FLeadPos = -1;  // the caret where FLeadByte was typed
+    bool FFixedFormat = false;
+    bool FOverWrite = false;
+    bool FThousands = false;
+    bool FRectSet = false;    // a setter placed the text rectangle: it is placed again on a new window
+    bool FSelectAll = false;  // select the whole text once the window exists
+};
