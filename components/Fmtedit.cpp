@@ -1,5 +1,7 @@
 #include "Fmtedit.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -408,6 +410,17 @@ void DisableIme(HWND h)
     if (associate) associate(h, nullptr);
 }
 
+// The spin edits' filter: the edit's own characters, and control characters
+// but a line feed, and Enter only where it moves the focus on. A one-line
+// box never takes a line break. Without the editor only control characters
+// other than Backspace.
+bool SpinCharValid(const std::bitset<256>& set, unsigned char k, bool enterNext, bool editorEnabled)
+{
+    bool valid = set.test(k) || (k < 32 && k != '\n' && (k != VK_RETURN || enterNext));
+    if (!editorEnabled) valid = valid && k < 32 && k != VK_BACK;
+    return valid;
+}
+
 const TEnumInfo AlignmentIdents{"taLeftJustify", "taRightJustify", "taCenter"};
 const TEnumInfo IntEditModeIdents{"imArrowWrap", "imEnterNext"};
 const TEnumInfo OverWriteIdents{"owInsert", "owToggle", "owOverWrite"};
@@ -477,7 +490,11 @@ void TRevisedSpinEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_CUT: WMCut(Message); return;
-    case WM_PASTE: WMPaste(Message); return;
+    case WM_PASTE:
+        // The spin edits are one-line boxes: a pasted text ends at its first line break.
+        if (GetEditorEnabled() && !GetReadOnly()) PasteSingleLine();
+        Message.Result = 0;
+        return;
     case CM_ENTER: CMEnter(Message); return;
     case CM_EXIT: CMExit(Message); return;
     case WM_SIZE:
@@ -578,9 +595,7 @@ void TIntEdit::DownClick(TObject*)
 bool TIntEdit::IsValidChar(char Key)
 {
     auto k = static_cast<unsigned char>(Key);
-    bool valid = FValidCharSet.test(k) || (k < 32 && (k != VK_RETURN || (EditModes & (1u << imEnterNext))));
-    if (!FEditorEnabled) valid = valid && k < 32 && k != VK_BACK;
-    return valid;
+    return SpinCharValid(FValidCharSet, k, (EditModes & (1u << imEnterNext)) != 0, FEditorEnabled);
 }
 
 void TIntEdit::SetRadix(int Value)
@@ -1472,4 +1487,622 @@ PUBLISHED(TFmtEdit, TEdit)
     p.String("MinValue", &TFmtEdit::GetMinValue, &TFmtEdit::SetMinValue);
     p.Enum("OverWriteMode", &TFmtEdit::GetOverWriteMode, &TFmtEdit::SetOverWriteMode, OverWriteIdents, owInsert);
     p.String("ValidChars", &TFmtEdit::GetValidChars, &TFmtEdit::SetValidChars);
+}
+
+// ---------------------------------------------------------------------------
+// Float edit
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const TEnumInfo FloatEditModeIdents{"femArrowWrap", "femEnterNext"};
+
+// The character at the caret is replaced by c (at the end c is appended);
+// with owOverWrite the caret stays on the last place MaxLength allows.
+void TypeOver(TCustomEdit* e, char c, TOverWrite mode)
+{
+    e->SetSelLength(1);
+    e->SetSelText(std::string(1, c));
+    if (mode == owOverWrite && e->GetMaxLength() > 0 && e->GetSelStart() >= e->GetMaxLength())
+        e->SetSelStart(e->GetSelStart() - 1);
+}
+
+}  // namespace
+
+TFloatEdit::TFloatEdit(TComponent* AOwner) : TRevisedSpinEdit(AOwner)
+{
+    FValidCharSet.set(static_cast<unsigned char>(DecimalSeparator));
+    FValidCharSet.set('+');
+    FValidCharSet.set('-');
+    for (int c = '0'; c <= '9'; ++c) FValidCharSet.set(static_cast<size_t>(c));
+}
+
+std::string TFloatEdit::TextOf(double v) const { return FixedText(v, Decimals); }
+
+double TFloatEdit::Shown(double v) const
+{
+    return static_cast<double>(ReadFloatPrefix(TextOf(v).c_str(), DecimalSeparator));
+}
+
+std::string TFloatEdit::GetText() { return TCustomEdit::GetText(); }
+
+void TFloatEdit::SetText(const std::string& Text)
+{
+    TCustomEdit::SetText(InState(csLoading) ? Text : SaturatedValue(Text));
+}
+
+double TFloatEdit::GetValue() { return static_cast<double>(ReadFloatPrefix(GetText().c_str(), DecimalSeparator)); }
+
+void TFloatEdit::SetValue(double Value) { SetText(TextOf(Value)); }
+
+// The bounds are compared as shown: a bound with more decimals than the
+// text has would otherwise lie between two texts, and the text of the bound
+// itself would count as outside it.
+std::string TFloatEdit::SaturatedValue(const std::string& Text)
+{
+    if (MaxValue < MinValue) return Text;
+    std::string trimmed = TrimText(Text);
+    bool blank = trimmed.empty() || ((Text[0] == '+' || Text[0] == '-') && trimmed.size() == 1);
+    long double x = 0;
+    bool valid = false;
+    if (!blank) {
+        valid = TextToFloat(Text, x, DecimalSeparator);
+        if (!valid) x = ReadFloatPrefix(Text.c_str(), DecimalSeparator);
+    }
+    if (x > static_cast<long double>(Shown(MaxValue))) return TextOf(MaxValue);
+    if (x >= static_cast<long double>(Shown(MinValue))) return valid ? Text : TextOf(static_cast<double>(x));
+    return TextOf(MinValue);
+}
+
+void TFloatEdit::UpClick(TObject*)
+{
+    if (GetReadOnly()) return;
+    if (MaxValue < MinValue)
+        SetValue(GetValue() + Increment);
+    else if ((EditModes & (1u << femArrowWrap)) && GetValue() == Shown(MaxValue))
+        SetValue(MinValue);
+    else if (GetValue() <= Shown(MaxValue) - Increment)
+        SetValue(GetValue() + Increment);
+    else
+        SetValue(MaxValue);
+}
+
+void TFloatEdit::DownClick(TObject*)
+{
+    if (GetReadOnly()) return;
+    if (MaxValue < MinValue)
+        SetValue(GetValue() - Increment);
+    else if ((EditModes & (1u << femArrowWrap)) && GetValue() == Shown(MinValue))
+        SetValue(MaxValue);
+    else if (GetValue() >= Shown(MinValue) + Increment)
+        SetValue(GetValue() - Increment);
+    else
+        SetValue(MinValue);
+}
+
+bool TFloatEdit::IsValidChar(char Key)
+{
+    return SpinCharValid(FValidCharSet, static_cast<unsigned char>(Key), (EditModes & (1u << femEnterNext)) != 0,
+                         FEditorEnabled);
+}
+
+void TFloatEdit::SetOverWriteMode(TOverWrite Value)
+{
+    if (Value == FOverWriteMode) return;
+    FOverWriteMode = Value;
+    FOverWrite = Value == owOverWrite;
+}
+
+void TFloatEdit::DoEnter()
+{
+    TRevisedSpinEdit::DoEnter();
+    if (FOverWriteMode != owOverWrite) FOverWrite = false;
+    if (EnterColumn >= 0) SetSelStart(EnterColumn);
+    if (FOverWrite) SetSelLength(0);
+}
+
+void TFloatEdit::KeyDown(WORD& Key, TShiftState Shift)
+{
+    TRevisedSpinEdit::KeyDown(Key, Shift);
+    if (FOverWriteMode == owToggle && Key == VK_INSERT) FOverWrite = !FOverWrite;
+}
+
+void TFloatEdit::KeyPress(char& Key)
+{
+    TRevisedSpinEdit::KeyPress(Key);
+    bool signUnder = false;
+    auto k = static_cast<unsigned char>(Key);
+    if (k == VK_RETURN && (EditModes & (1u << femEnterNext))) {
+        NextControl(this, false);
+        Key = 0;
+        return;
+    }
+    std::string text = GetText();
+    auto atCaret = [this, &text]() -> unsigned char {
+        size_t at = static_cast<size_t>(GetSelStart());
+        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+    };
+    const auto sep = static_cast<unsigned char>(DecimalSeparator);
+    if (k == sep && (Decimals <= 0 || text.find(DecimalSeparator) != std::string::npos)) {
+        // A second separator is dropped silently; typed over the one there
+        // in overwrite mode it moves the caret past it.
+        if (FOverWrite && atCaret() == sep)
+            signUnder = true;
+        else
+            Key = 0, k = 0;
+    } else if (FValidCharSet.test(k)) {
+        // A sign is always typed at the front.
+        if (k == '+' || k == '-') SetSelStart(0);
+        signUnder = atCaret() == '+' || atCaret() == '-';
+    } else {
+        if (k == 0 || k == 3 || k == 24 || k == 26) return;  // copy, cut and undo work
+        if (k == 22) Key = 0, k = 0;  // pasting by keyboard does nothing
+    }
+    if (k >= 32 && ((FOverWrite && GetSelLength() == 0) || signUnder)) {
+        TypeOver(this, static_cast<char>(k), FOverWriteMode);
+        Key = 0;
+    }
+}
+
+PUBLISHED(TFloatEdit, TRevisedSpinEdit)
+{
+    p.Int("Decimals", &TFloatEdit::Decimals, &TFloatEdit::Decimals, 2);
+    p.Set("EditModes", &TFloatEdit::EditModes, &TFloatEdit::EditModes, FloatEditModeIdents, 0);
+    p.Int("EnterColumn", &TFloatEdit::EnterColumn, &TFloatEdit::EnterColumn, -1);
+    p.Float("Increment", &TFloatEdit::Increment, &TFloatEdit::Increment, 1.0);
+    p.Float("MaxValue", &TFloatEdit::MaxValue, &TFloatEdit::MaxValue, 9999999999999990.0);
+    p.Float("MinValue", &TFloatEdit::MinValue, &TFloatEdit::MinValue, -9999999999999990.0);
+    p.Enum("OverWriteMode", &TFloatEdit::GetOverWriteMode, &TFloatEdit::SetOverWriteMode, OverWriteIdents, owInsert);
+    p.Float("Value", [](TFloatEdit* e) { return e->GetValue(); }, [](TFloatEdit* e, double v) { e->SetValue(v); }, 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Selection edit
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const TEnumInfo SelEditModeIdents{"smArrowWrap", "smEnterNext", "smCaseSensitive", "smAddHint"};
+
+unsigned char OtherCase(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    return c;
+}
+
+}  // namespace
+
+TSelEdit::TSelEdit(TComponent* AOwner) : TRevisedSpinEdit(AOwner) { TCustomEdit::SetText(""); }
+
+int TSelEdit::Match(unsigned char Key) const
+{
+    if (Defined(Key)) return Key;
+    if (Mode(smCaseSensitive)) return -1;
+    // The upper-case letter first, then the lower-case one.
+    unsigned char upper = Key >= 'a' && Key <= 'z' ? OtherCase(Key) : Key;
+    unsigned char lower = Key >= 'A' && Key <= 'Z' ? OtherCase(Key) : Key;
+    if (Defined(upper)) return upper;
+    if (Defined(lower)) return lower;
+    return -1;
+}
+
+// The new list is read into the table in place; one that defines no key puts
+// the old items back, so SelectStr and the items always belong together.
+void TSelEdit::SetSelectStr(const std::string& Value)
+{
+    if (Value == FSelectStr) return;
+    std::string oldItems[kItems];
+    std::copy(std::begin(FSelItems), std::end(FSelItems), std::begin(oldItems));
+    const unsigned char oldMax = FMaxKey, oldMin = FMinKey;
+    const std::bitset<256> oldValid = FValidCharSet;
+    for (std::string& item : FSelItems) item.clear();
+    FMaxKey = 0;
+    FMinKey = 127;
+    FValidCharSet.reset();
+    const size_t n = Value.size();
+    size_t i = 0;
+    while (i < n) {
+        auto k = static_cast<unsigned char>(Value[i]);
+        if (k < '!' || k > '~') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && (Value[j] == ' ' || (Value[j] >= '\t' && Value[j] <= '\r'))) ++j;
+        if (j + 1 >= n || Value[j] != ':') {
+            i = j;  // no item: the next character may be a key itself
+            continue;
+        }
+        size_t start = j + 1;
+        size_t end = Value.find(',', start + 1);
+        if (end == std::string::npos) end = n;
+        SetSelItems(k, Value.substr(start, end - start));
+        i = end < n ? end + 1 : n;
+    }
+    if (FMaxKey < FMinKey) {
+        std::copy(std::begin(oldItems), std::end(oldItems), std::begin(FSelItems));
+        FMaxKey = oldMax;
+        FMinKey = oldMin;
+        FValidCharSet = oldValid;
+        throw ESelEditError(Format(Fmtedit::LangText("無効文字列です (%s)", "Invalid AnsiString (%s)"), Value.c_str()));
+    }
+    if (!InState(csLoading)) SetValue(FMinKey);
+    if (Mode(smAddHint) && !FSelectStr.empty()) {
+        std::string hint = GetHint();
+        size_t at = hint.find(FSelectStr);
+        if (at != std::string::npos) SetHint(hint.erase(at, FSelectStr.size()));
+    }
+    FSelectStr = Value;
+}
+
+std::string TSelEdit::GetSelItems(unsigned char Key)
+{
+    if (!Defined(Key))
+        throw ESelEditError(Format(Fmtedit::LangText("無効文字です (%s : %s)", "Invalid char (%s : %s)"),
+                                   GetName().c_str(), std::string(1, static_cast<char>(Key)).c_str()));
+    return FSelItems[Key];
+}
+
+void TSelEdit::SetSelItems(unsigned char Key, const std::string& Text)
+{
+    if (Key < '!' || Key > '~')
+        throw ESelEditError(Format(Fmtedit::LangText("無効文字です (%s : %s)", "Invalid Char (%s : %s)"),
+                                   GetName().c_str(), std::string(1, static_cast<char>(Key)).c_str()));
+    if (Text == FSelItems[Key]) return;
+    FSelItems[Key] = TrimText(Text);
+    if (!FSelItems[Key].empty()) {
+        FValidCharSet.set(Key);
+        FMaxKey = std::max(FMaxKey, Key);
+        FMinKey = std::min(FMinKey, Key);
+        return;
+    }
+    FValidCharSet.reset(Key);
+    // The table has kItems entries: the search starts inside it.
+    if (Key == FMaxKey) {
+        int k = kItems - 1;
+        while (k >= FMinKey && !Defined(k)) --k;
+        FMaxKey = k >= FMinKey ? static_cast<unsigned char>(k) : 0;
+    }
+    if (Key == FMinKey) {
+        int k = 0;
+        while (k <= FMaxKey && !Defined(k)) ++k;
+        FMinKey = k <= FMaxKey ? static_cast<unsigned char>(k) : 127;
+    }
+}
+
+void TSelEdit::CaretToEnd()
+{
+    if (HandleAllocated()) SetSelStart(static_cast<int>(GetText().size()));
+}
+
+void TSelEdit::SetValue(unsigned char Key)
+{
+    if (InState(csLoading)) {
+        FValue = Key;
+        return;
+    }
+    int k = Match(Key);
+    if (k >= 0) {
+        FValue = static_cast<unsigned char>(k);
+        TCustomEdit::SetText(FSelItems[k]);
+    } else if (Defined(FMaxKey) && Defined(FMinKey)) {
+        SetValue(Key > FMaxKey ? FMaxKey : FMinKey);
+    } else {
+        throw ESelEditError(
+            Format(Fmtedit::LangText("SelectStrが不正です (%s)", "Invalid SelectStr (%s)"), GetName().c_str()));
+    }
+    CaretToEnd();
+}
+
+unsigned char TSelEdit::GetKey(const std::string& Text)
+{
+    std::string t = TrimText(Text);
+    for (int k = FMinKey; k <= FMaxKey; ++k)
+        if (Defined(k) && FSelItems[k] == t) return static_cast<unsigned char>(k);
+    return 0;
+}
+
+std::string TSelEdit::GetText() { return TCustomEdit::GetText(); }
+
+void TSelEdit::SetText(const std::string& Text)
+{
+    std::string t = InState(csLoading) ? Text : SaturatedValue(Text);
+    FValue = GetKey(t);
+    TCustomEdit::SetText(t);
+    CaretToEnd();
+}
+
+// While no key is defined there is no item to put in: the text stays.
+std::string TSelEdit::SaturatedValue(const std::string& Text)
+{
+    unsigned char k = GetKey(Text);
+    if (k > FMaxKey && Defined(FMaxKey)) return FSelItems[FMaxKey];
+    if (k < FMinKey && Defined(FMinKey)) return FSelItems[FMinKey];
+    return Text;
+}
+
+void TSelEdit::Step(int Delta)
+{
+    int c = FValue + Delta;
+    if (Delta >= 0)
+        while (c <= FMaxKey && !Defined(c)) ++c;
+    else
+        while (c >= FMinKey && !Defined(c)) --c;
+    SetValue(static_cast<unsigned char>(c & 0xFF));
+}
+
+void TSelEdit::UpClick(TObject*)
+{
+    if (GetReadOnly()) return;
+    if (Mode(smArrowWrap) && FValue == FMaxKey)
+        SetValue(FMinKey);
+    else
+        Step(static_cast<int>(std::max<long>(std::min<long>(FIncrement, 255), -255)));
+}
+
+void TSelEdit::DownClick(TObject*)
+{
+    if (GetReadOnly()) return;
+    if (Mode(smArrowWrap) && FValue == FMinKey)
+        SetValue(FMaxKey);
+    else
+        Step(-static_cast<int>(std::max<long>(std::min<long>(FIncrement, 255), -255)));
+}
+
+bool TSelEdit::IsValidChar(char Key)
+{
+    auto k = static_cast<unsigned char>(Key);
+    bool valid = Match(k) >= 0 || (k <= 32 && k != '\n' && (k != VK_RETURN || Mode(smEnterNext)));
+    if (!FEditorEnabled) valid = valid && k < 32 && k != VK_BACK;
+    return valid;
+}
+
+void TSelEdit::KeyPress(char& Key)
+{
+    TRevisedSpinEdit::KeyPress(Key);
+    auto k = static_cast<unsigned char>(Key);
+    if (k == VK_RETURN && Mode(smEnterNext)) {
+        NextControl(this, false);
+        Key = 0;
+        return;
+    }
+    if (k != 0 && Match(k) >= 0) {
+        SetValue(k);
+        Key = 0;
+    } else if (k == ' ') {
+        UpClick(this);
+        Key = 0;
+    } else if (k != 0 && k != 3 && k != 22 && k != 24 && k != 26) {
+        Key = 0;
+    }
+}
+
+void TSelEdit::DoEnter()
+{
+    TRevisedSpinEdit::DoEnter();
+    CaretToEnd();
+}
+
+// Leaving puts an item text in place of any other text; the key follows it.
+void TSelEdit::DoExit()
+{
+    unsigned char k = GetKey(GetText());
+    if (k != 0) FValue = k;
+    TRevisedSpinEdit::DoExit();
+}
+
+void TSelEdit::Loaded()
+{
+    TRevisedSpinEdit::Loaded();
+    SetValue(FValue);
+    if (Mode(smAddHint) && !InState(csDesigning) && GetHint().find(FSelectStr) == std::string::npos)
+        SetHint(GetHint() + FSelectStr);
+}
+
+// The list before the key it selects.
+PUBLISHED(TSelEdit, TRevisedSpinEdit)
+{
+    p.Set("EditModes", &TSelEdit::EditModes, &TSelEdit::EditModes, SelEditModeIdents, 1u << smArrowWrap);
+    p.String("SelectStr", &TSelEdit::GetSelectStr, &TSelEdit::SetSelectStr);
+    p.Char("Value", &TSelEdit::GetValue, &TSelEdit::SetValue, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Date and time edits
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const TEnumInfo DateTimeEditModeIdents{"dmEnterNext"};
+const TEnumInfo ImeModeIdents{"imDisable", "imClose", "imOpen", "imDontCare"};
+const TEnumInfo DateModeIdents{"dmComboBox", "dmUpDown"};
+const TEnumInfo KindIdents{"dtkDate", "dtkTime"};
+constexpr TDateTime kLastMilliSecond = 0.9999999884259259675;  // 23:59:59.999
+
+TDateTime WholeDays(TDateTime v) { return std::trunc(v); }
+
+}  // namespace
+
+TDateTimeEdit::TDateTimeEdit(TComponent* AOwner) : TDateTimePicker(AOwner)
+{
+    TDateTime today = WholeDays(TDateTimePicker::GetDate());
+    FMaxTime = today + kLastMilliSecond;
+    FMinTime = today;
+    SetImeMode(imDisable);
+    SetDateMode(dmUpDown);
+}
+
+void TDateTimeEdit::SetCustomFormat(const std::string& S)
+{
+    if (S == FCustomFormat) return;
+    FCustomFormat = S;
+    SetFormat(S);
+}
+
+TDateTime TDateTimeEdit::GetDate() { return WholeDays(TDateTimePicker::GetDate()); }
+
+void TDateTimeEdit::SetDate(TDateTime D) { TDateTimePicker::SetDate(D); }
+
+TDateTime TDateTimeEdit::GetTime() { return TimeOfDay(TDateTimePicker::GetTime()); }
+
+void TDateTimeEdit::SetTime(TDateTime T) { TDateTimePicker::SetTime(T); }
+
+TDateTime TDateTimeEdit::GetMaxDate() { return WholeDays(FMaxDate); }
+
+TDateTime TDateTimeEdit::GetMinDate() { return WholeDays(FMinDate); }
+
+TDateTime TDateTimeEdit::GetMaxTime() { return TimeOfDay(FMaxTime); }
+
+TDateTime TDateTimeEdit::GetMinTime() { return TimeOfDay(FMinTime); }
+
+// A date bound of day 0 is no bound, whatever the picker's time of day.
+void TDateTimeEdit::SetMaxDate(TDateTime D)
+{
+    if (WholeDays(D) == 0) {
+        FMaxDate = 0;
+        return;
+    }
+    if (FMinDate != 0 && WholeDays(D) < WholeDays(FMinDate)) D = FMinDate;
+    if (WholeDays(D) != WholeDays(FMaxDate)) FMaxDate = WholeDays(D) + GetTime();
+}
+
+void TDateTimeEdit::SetMinDate(TDateTime D)
+{
+    if (WholeDays(D) == 0) {
+        FMinDate = 0;
+        return;
+    }
+    if (FMaxDate != 0 && WholeDays(D) > WholeDays(FMaxDate)) D = FMaxDate;
+    if (WholeDays(D) != WholeDays(FMinDate)) FMinDate = WholeDays(D) + GetTime();
+}
+
+void TDateTimeEdit::SetMaxTime(TDateTime T)
+{
+    if (TimeOfDay(FMinTime) > TimeOfDay(T)) T = FMinTime;
+    if (TimeOfDay(T) != TimeOfDay(FMaxTime)) FMaxTime = GetDate() + TimeOfDay(T);
+}
+
+void TDateTimeEdit::SetMinTime(TDateTime T)
+{
+    if (TimeOfDay(FMaxTime) < TimeOfDay(T)) T = FMaxTime;
+    if (TimeOfDay(T) != TimeOfDay(FMinTime)) FMinTime = GetDate() + TimeOfDay(T);
+}
+
+long TDateTimeEdit::GetMaxSecs() { return Fmtedit::TimeToSecs(FMaxTime); }
+
+long TDateTimeEdit::GetMinSecs() { return Fmtedit::TimeToSecs(FMinTime); }
+
+void TDateTimeEdit::SetMaxSecs(long S) { SetMaxTime(Fmtedit::SecsToTime(S)); }
+
+void TDateTimeEdit::SetMinSecs(long S) { SetMinTime(Fmtedit::SecsToTime(S)); }
+
+long TDateTimeEdit::GetAsDays() { return Fmtedit::DateToDays(GetDate()); }
+
+long TDateTimeEdit::GetAsSecs() { return Fmtedit::TimeToSecs(GetTime()); }
+
+std::string TDateTimeEdit::GetAsString() { return GetKind() == dtkTime ? TimeToStr(GetTime()) : DateToStr(GetDate()); }
+
+std::string TDateTimeEdit::GetAsYMDStr() { return FormatDateTime("yyyy/mm/dd", GetDate()); }
+
+std::string TDateTimeEdit::GetAsHMSStr() { return FormatDateTime("hh:mm:ss", GetTime()); }
+
+void TDateTimeEdit::SetAsDays(long N) { SetDate(N); }
+
+void TDateTimeEdit::SetAsSecs(long S) { SetTime(Fmtedit::SecsToTime(S)); }
+
+void TDateTimeEdit::SetAsString(const std::string& S)
+{
+    if (GetKind() == dtkTime)
+        SetTime(StrToTime(S));
+    else
+        SetDate(StrToDate(S));
+}
+
+void TDateTimeEdit::SetAsYMDStr(const std::string& S) { SetDate(Fmtedit::YMDToDate(S)); }
+
+void TDateTimeEdit::SetAsHMSStr(const std::string& S) { SetTime(Fmtedit::HMSToTime(S)); }
+
+// The bounds hold only for what the user changes: the control reports it here.
+void TDateTimeEdit::CNNotify(TMessage& Message)
+{
+    TDateTimePicker::Dispatch(Message);
+    if (reinterpret_cast<NMHDR*>(Message.LParam)->code != DTN_DATETIMECHANGE) return;
+    if (GetKind() == dtkDate) {
+        if (FMinDate != 0 && GetDate() < WholeDays(FMinDate))
+            SetDate(FMinDate);
+        else if (FMaxDate != 0 && GetDate() > WholeDays(FMaxDate))
+            SetDate(FMaxDate);
+    } else {
+        if (TimeOfDay(FMinTime) > GetTime())
+            SetTime(FMinTime);
+        else if (TimeOfDay(FMaxTime) < GetTime())
+            SetTime(FMaxTime);
+    }
+}
+
+void TDateTimeEdit::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_NOTIFY: CNNotify(Message); return;
+    case CN_KEYDOWN:
+        // With "enter next" the control takes Enter itself: no default button
+        // of the form may take it first.
+        if (Message.WParam == VK_RETURN && (EditModes & (1u << dmEnterNext))) {
+            Message.Result = 0;
+            return;
+        }
+        break;
+    default: break;
+    }
+    TDateTimePicker::Dispatch(Message);
+}
+
+void TDateTimeEdit::KeyPress(char& Key)
+{
+    TDateTimePicker::KeyPress(Key);
+    if (Key == VK_RETURN && (EditModes & (1u << dmEnterNext))) {
+        NextControl(this, false);
+        Key = 0;
+    }
+}
+
+// A date picker's time of day is one millisecond once its form is read.
+void TDateTimeEdit::Loaded()
+{
+    TDateTimePicker::Loaded();
+    if (GetKind() == dtkDate) SetTime(1.0 / MSecsPerDay);
+}
+
+TDateEdit::TDateEdit(TComponent* AOwner) : TDateTimeEdit(AOwner) { SetKind(dtkDate); }
+
+TTimeEdit::TTimeEdit(TComponent* AOwner) : TDateTimeEdit(AOwner) { SetKind(dtkTime); }
+
+PUBLISHED(TDateTimeEdit, TDateTimePicker)
+{
+    p.Enum("DateMode", &TDateTimePicker::GetDateMode, &TDateTimePicker::SetDateMode, DateModeIdents, dmUpDown);
+    p.Float("Date", &TDateTimeEdit::GetDate, &TDateTimeEdit::SetDate);
+    p.Float("Time", &TDateTimeEdit::GetTime, &TDateTimeEdit::SetTime);
+    p.String("CustomFormat", &TDateTimeEdit::GetCustomFormat, &TDateTimeEdit::SetCustomFormat);
+    p.Set("EditModes", &TDateTimeEdit::EditModes, &TDateTimeEdit::EditModes, DateTimeEditModeIdents, 0);
+    p.Float("MaxDate", &TDateTimeEdit::GetMaxDate, &TDateTimeEdit::SetMaxDate, 0.0);
+    p.Float("MinDate", &TDateTimeEdit::GetMinDate, &TDateTimeEdit::SetMinDate, 0.0);
+    p.Float("MaxTime", &TDateTimeEdit::GetMaxTime, &TDateTimeEdit::SetMaxTime);
+    p.Float("MinTime", &TDateTimeEdit::GetMinTime, &TDateTimeEdit::SetMinTime);
+    p.Enum("ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode, ImeModeIdents, imDisable);
+}
+
+PUBLISHED(TDateEdit, TDateTimeEdit)
+{
+    p.Enum("Kind", &TDateTimePicker::GetKind, &TDateTimePicker::SetKind, KindIdents, dtkDate);
+}
+
+PUBLISHED(TTimeEdit, TDateTimeEdit)
+{
+    p.Enum("Kind", &TDateTimePicker::GetKind, &TDateTimePicker::SetKind, KindIdents, dtkTime);
+}
+
+void Fmtedit::Register()
+{
+    RegisterClasses<TFmtEdit, TIntEdit, TFloatEdit, TSelEdit, TDateTimeEdit, TDateEdit, TTimeEdit>();
 }

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <string>
 
+#include "ComCtrls.h"
 #include "Spin.h"
 #include "SysDate.h"
 #include "SysUtils.h"
@@ -63,6 +64,11 @@ std::string SetLongTimeFormat(const std::string& Format);
 // The user's language as the system reports it; tests put a stand-in in its place.
 using TLangIDFunc = LANGID(WINAPI*)();
 extern TLangIDFunc FmtEditGetLangID;
+
+// Makes the unit's seven controls creatable by name, for a form designer
+// (the form compiler): TFmtEdit, TIntEdit, TFloatEdit, TSelEdit,
+// TDateTimeEdit, TDateEdit, TTimeEdit.
+void Register();
 
 // True when the user's primary language is Japanese; asked anew at every call.
 bool JapaneseMessages();
@@ -273,4 +279,193 @@ private:
     bool FThousands = false;
     bool FRectSet = false;    // a setter placed the text rectangle: it is placed again on a new window
     bool FSelectAll = false;  // select the whole text once the window exists
+};
+
+// ---------------------------------------------------------------------------
+// Float edit
+// ---------------------------------------------------------------------------
+
+enum TFloatEditMode { femArrowWrap, femEnterNext };
+using TFloatEditModes = unsigned char;  // bit set
+
+// A decimal number with Decimals digits after DecimalSeparator. Its own
+// double Increment, MaxValue and MinValue take the place of the spin edit's
+// integer ones; MaxValue < MinValue switches the range off. Bounds with more
+// decimals than shown count as their shown value.
+class TFloatEdit : public TRevisedSpinEdit {
+public:
+    explicit TFloatEdit(TComponent* AOwner);
+
+    // The number at the front of the text, by the decimal grammar; 0 without one.
+    double GetValue();
+    void SetValue(double Value);
+    std::string GetText();
+    void SetText(const std::string& Text);  // saturated unless the form is being read
+    std::string SaturatedValue(const std::string& Text) override;
+
+    void UpClick(TObject* Sender) override;
+    void DownClick(TObject* Sender) override;
+    bool IsValidChar(char Key) override;
+
+    TOverWrite GetOverWriteMode() const { return FOverWriteMode; }
+    void SetOverWriteMode(TOverWrite Value);
+    bool GetOverWrite() const { return FOverWrite; }
+
+    int Decimals = 2;  // a negative count counts as 0
+    TFloatEditModes EditModes = 0;
+    int EnterColumn = -1;
+    double Increment = 1.0;
+    double MaxValue = 9999999999999990.0;
+    double MinValue = -9999999999999990.0;
+
+protected:
+    void DoEnter() override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+
+private:
+    std::string TextOf(double v) const;
+    double Shown(double v) const;  // v as its text shows it
+
+    TOverWrite FOverWriteMode = owInsert;
+    bool FOverWrite = false;
+    std::bitset<256> FValidCharSet;
+};
+
+// ---------------------------------------------------------------------------
+// Selection edit
+// ---------------------------------------------------------------------------
+
+enum TSelEditMode { smArrowWrap, smEnterNext, smCaseSensitive, smAddHint };
+using TSelEditModes = unsigned char;  // bit set
+
+DECLARE_EXCEPTION(ESelEditError, Exception);
+
+// A choice among a few items, each named by a printable character (its key)
+// and shown by its text. SelectStr lists them as "a:Apple,b:Banana". Typing a
+// key shows its item; the buttons, the arrows and the space step through the
+// items in key order.
+class TSelEdit : public TRevisedSpinEdit {
+public:
+    explicit TSelEdit(TComponent* AOwner);
+
+    TSelEditModes EditModes = 1u << smArrowWrap;
+    unsigned char GetMaxValue() const { return FMaxKey; }  // highest defined key, 0 without one
+    unsigned char GetMinValue() const { return FMinKey; }  // lowest defined key, 127 without one
+    unsigned char GetValue() const { return FValue; }
+    void SetValue(unsigned char Key);
+    const std::string& GetSelectStr() const { return FSelectStr; }
+    // A list that defines no key raises and changes nothing.
+    void SetSelectStr(const std::string& Value);
+    std::string GetSelItems(unsigned char Key);  // raises for a key not defined
+    void SetSelItems(unsigned char Key, const std::string& Text);  // keys '!'..'~'
+    unsigned char GetKey(const std::string& Text);  // the key of an item text, 0 for none
+
+    std::string GetText();
+    void SetText(const std::string& Text);
+    std::string SaturatedValue(const std::string& Text) override;
+
+    void UpClick(TObject* Sender) override;
+    void DownClick(TObject* Sender) override;
+    bool IsValidChar(char Key) override;
+
+    void Loaded() override;
+
+protected:
+    void DoEnter() override;
+    void DoExit() override;
+    void KeyPress(char& Key) override;
+
+private:
+    static constexpr int kItems = 127;
+    bool Defined(int Key) const { return Key >= 0 && Key < kItems && !FSelItems[Key].empty(); }
+    bool Mode(TSelEditMode m) const { return (EditModes & (1u << m)) != 0; }
+    // The key, or unless case-sensitive its other case, that is defined; -1 for none.
+    int Match(unsigned char Key) const;
+    void Step(int Delta);
+    void CaretToEnd();
+
+    unsigned char FMaxKey = 127;
+    unsigned char FMinKey = 0;
+    unsigned char FValue = 0;
+    std::string FSelectStr;
+    std::string FSelItems[kItems];
+    std::bitset<256> FValidCharSet;
+};
+
+// ---------------------------------------------------------------------------
+// Date and time edits
+// ---------------------------------------------------------------------------
+
+enum TDateTimeEditMode { dmEnterNext };
+using TDateTimeEditModes = unsigned char;  // bit set
+
+// A date or time picker with its own bounds: a change the user makes outside
+// them is put back onto the bound (a bound date of 0 means none; only the
+// time of day of a time bound counts). The setters and accessors do not check them.
+class TDateTimeEdit : public TDateTimePicker {
+public:
+    explicit TDateTimeEdit(TComponent* AOwner);
+
+    const std::string& GetCustomFormat() const { return FCustomFormat; }
+    void SetCustomFormat(const std::string& S);  // empty: the system's own format
+    TDateTimeEditModes EditModes = 0;
+
+    TDateTime GetDate();  // whole days
+    void SetDate(TDateTime D);
+    TDateTime GetTime();  // the time of day
+    void SetTime(TDateTime T);
+    TDateTime GetMaxDate();
+    void SetMaxDate(TDateTime D);
+    TDateTime GetMinDate();
+    void SetMinDate(TDateTime D);
+    TDateTime GetMaxTime();
+    void SetMaxTime(TDateTime T);
+    TDateTime GetMinTime();
+    void SetMinTime(TDateTime T);
+    long GetMaxSecs();
+    void SetMaxSecs(long S);
+    long GetMinSecs();
+    void SetMinSecs(long S);
+    // The stored bounds as they are (the form data keeps these).
+    TDateTime StoredMaxDate() const { return FMaxDate; }
+    TDateTime StoredMinDate() const { return FMinDate; }
+    TDateTime StoredMaxTime() const { return FMaxTime; }
+    TDateTime StoredMinTime() const { return FMinTime; }
+
+    virtual long GetAsDays();
+    virtual long GetAsSecs();
+    virtual std::string GetAsString();
+    virtual std::string GetAsYMDStr();
+    virtual std::string GetAsHMSStr();
+    virtual void SetAsDays(long N);
+    virtual void SetAsSecs(long S);
+    virtual void SetAsString(const std::string& S);
+    virtual void SetAsYMDStr(const std::string& S);
+    virtual void SetAsHMSStr(const std::string& S);
+
+    void Loaded() override;
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void KeyPress(char& Key) override;
+
+private:
+    void CNNotify(TMessage& Message);
+
+    std::string FCustomFormat;
+    TDateTime FMaxDate = 0;
+    TDateTime FMinDate = 0;
+    TDateTime FMaxTime;
+    TDateTime FMinTime;
+};
+
+class TDateEdit : public TDateTimeEdit {
+public:
+    explicit TDateEdit(TComponent* AOwner);
+};
+
+class TTimeEdit : public TDateTimeEdit {
+public:
+    explicit TTimeEdit(TComponent* AOwner);
 };

@@ -88,14 +88,18 @@ TDateTime TDateTimePicker::GetDateTime()
     return FDateTime;
 }
 
+// The system's picker (its month calendar) knows the days from 1752-09-14
+// to 9999-12-31; not every version of it refuses a day outside them, so the
+// range is checked here as well.
 void TDateTimePicker::SetDateTime(TDateTime value)
 {
-    if (HandleAllocated()) {
+    static const TDateTime first = EncodeDate(1752, 9, 14), last = EncodeDate(9999, 12, 31) + 1;
+    bool ok = value >= first && value < last;
+    if (ok && HandleAllocated()) {
         SYSTEMTIME st = ToSystemTime(value);
-        // A value outside the years 1..9999 decodes as zeros, which the window refuses too.
-        if (!SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)))
-            throw EConvertError(Format("日時 %s は設定できません", FormatDateTime("yyyy/mm/dd hh:nn:ss", value).c_str()));
+        ok = SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)) != 0;
     }
+    if (!ok) throw EConvertError(Format("日時 %s は設定できません", FormatDateTime("yyyy/mm/dd hh:nn:ss", value).c_str()));
     bool changed = value != FDateTime;
     FDateTime = value;
     if (changed && !InState(csLoading)) Change();

@@ -17,8 +17,8 @@ public:
     explicit TDateTimePicker(TComponent* AOwner);
 
     TDateTime GetDateTime();
-    // Raises EConvertError when the window refuses the value (beyond its
-    // range of years) and then keeps the old one.
+    // Raises EConvertError for a value outside the picker's days
+    // (1752-09-14 to 9999-12-31) or one its window refuses, and then keeps the old one.
     void SetDateTime(TDateTime value);
     TDateTime GetDate();  // the whole days
     void SetDate(TDateTime value);  // the day of value; the time of day stays
