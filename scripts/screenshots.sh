@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the countdown window for every timer count, stopped and
-# running, from the real program and its form data: build/<arch>/screenshots/.
+# running, from the real program and its form data, and of the test form of
+# the formatted edits: build/<arch>/screenshots/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/setup.sh"
@@ -47,4 +48,13 @@ import -window root -crop 420x300+280+250 +repage "$out/kelmo-settings-dialog.pn
 kill "$KZ_APP_PID" 2>/dev/null || true
 wait "$KZ_APP_PID" 2>/dev/null || true
 rm -rf "$dir"
+# The test form of the formatted edits: one edit of every kind, as a user sees it.
+"${KZ_WINE_RUN[@]}" "$KZ_BUILD/tests/fmtedit_demo.exe" >/dev/null 2>&1 &
+demo_pid=$!
+id=$(kz_wait_window "Fmtedit" 150) || { echo "no window of the edits' test form" >&2; exit 1; }
+sleep 1
+import -window "$id" "$out/fmtedit-form.png"
+convert "$out/fmtedit-form.png" -scale 200% "$out/fmtedit-form-x2.png"
+kill "$demo_pid" 2>/dev/null || true
+wait "$demo_pid" 2>/dev/null || true
 echo "screenshots in $out"

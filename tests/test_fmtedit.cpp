@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ public:
         e->OnExit = nullptr;
         e->OnChange = nullptr;
         e->SetFmtKind(fkAll);
+        e->SetCharCase(ecNormal);
         e->SetFmtModes(1u << fmStrictRange | 1u << fmIllegalBeep);
         e->SetMinValue("");
         e->SetMaxValue("");
@@ -592,6 +594,98 @@ TEST_F(FmtEditForm, EnterMovesOnOnlyWithEnterNext)
     EXPECT_EQ(F->GetActiveControl(), E);
     EXPECT_EQ(gBeeps, 1);
     EXPECT_EQ(E->GetEditText(), "");
+}
+
+TEST_F(FmtEditForm, TheRealMessageBoxShowsTheRangeText)
+{
+    DialogsMessageBox = ::MessageBoxA;
+    E->SetFmtKind(fkInt);
+    E->SetMaxValue("10");
+    E->SetFmtModes(1u << fmErrMsg);
+    E->SetEditText("20");
+    Enter(E, 0);
+    // The box runs its own loop: a timer of this thread reads it and presses OK.
+    static std::string shown;
+    shown.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = FindWindowA("#32770", nullptr);
+        if (!box || !shown.empty()) return;
+        char text[256] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        shown = text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    Next->SetFocus();
+    KillTimer(nullptr, timer);
+    DialogsMessageBox = &RecordBox;
+    EXPECT_EQ(shown, "Range : -2147483647 - 10");
+    EXPECT_EQ(F->GetActiveControl(), E);
+}
+
+TEST_F(FmtEditForm, OverwriteTypingOfDoubleByteCharacters)
+{
+    auto chr = [](unsigned char c) {
+        PostMessageA(E->Handle(), WM_CHAR, c, 1);
+        PumpFor(20);
+    };
+    E->SetOverWriteMode(owOverWrite);
+    Enter(E, 0);
+    // A single-byte character over a double-byte one replaces the whole of it.
+    E->SetEditText("a\x82\xa0" "b");
+    E->SetSelStart(1);
+    chr('x');
+    EXPECT_EQ(Hex(E->GetEditText()), Hex("axb"));
+    // A double-byte character over single bytes replaces one of them, and at
+    // MaxLength two, so the length stays.
+    E->SetSelStart(0);
+    chr(0x82);
+    chr(0xa2);
+    EXPECT_EQ(Hex(E->GetEditText()), Hex("\x82\xa2" "xb"));
+    E->SetEditText("abc");
+    E->SetMaxLength(3);
+    E->SetSelStart(0);
+    chr(0x82);
+    chr(0xa4);
+    E->SetMaxLength(0);
+    EXPECT_EQ(Hex(E->GetEditText()), Hex("\x82\xa4" "c"));
+}
+
+TEST_F(FmtEditForm, APasswordCharacterMakesAOneLineWindow)
+{
+    E->SetPasswordChar('*');
+    E->SetEditText("secret");
+    LONG style = GetWindowLongA(E->Handle(), GWL_STYLE);
+    EXPECT_EQ(style & ES_MULTILINE, 0);
+    EXPECT_NE(style & ES_PASSWORD, 0);
+    EXPECT_EQ(SendMessageA(E->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
+    EXPECT_EQ(E->GetText(), "secret");
+    E->SetPasswordChar(0);
+    EXPECT_NE(GetWindowLongA(E->Handle(), GWL_STYLE) & ES_MULTILINE, 0);
+}
+
+TEST(NumberText, TheDecimalGrammarAndTheCaseOfAnsiText)
+{
+    struct Case {
+        const char* text;
+        char sep;
+        bool whole;      // TextToFloat accepts it
+        double leading;  // ReadFloatPrefix
+    } cases[] = {
+        {"1.5", '.', true, 1.5},     {" -2e3 ", '.', true, -2000}, {"1,5", ',', true, 1.5},  {"1,5", '.', false, 1},
+        {"0x10", '.', false, 0},     {"inf", '.', false, 0},       {"nan", '.', false, 0},   {"1e", '.', false, 1},
+        {".5", '.', true, 0.5},      {"5.", '.', true, 5},         {".", '.', false, 0},     {"+", '.', false, 0},
+        {"\t1", '.', false, 1},      {"1e400", '.', true, HUGE_VAL}, {"", '.', false, 0},    {"12abc", '.', false, 12},
+    };
+    for (const Case& c : cases) {
+        long double v = -1;
+        EXPECT_EQ(TextToFloat(c.text, v, c.sep), c.whole) << c.text;
+        if (c.whole) EXPECT_EQ(static_cast<double>(v), c.leading) << c.text;
+        EXPECT_EQ(static_cast<double>(ReadFloatPrefix(c.text, c.sep)), c.leading) << c.text;
+    }
+    EXPECT_THROW(StrToFloat("1.5x", '.'), EConvertError);
+    // ｱ and the second byte of 表 (0x5C) and of ソ (0x83 0x5C) stay as they are.
+    EXPECT_EQ(Hex(AnsiUpperCase("ab\xb1\x95\x5c\x83\x5cz\x82\x61")), Hex("AB\xb1\x95\x5c\x83\x5cZ\x82\x61"));
+    EXPECT_EQ(Hex(AnsiLowerCase("AB\x82\x60C")), Hex("ab\x82\x60c"));
 }
 
 }  // namespace
