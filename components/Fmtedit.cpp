@@ -831,14 +831,20 @@ int TFmtEdit::Compare(const std::string& a, const std::string& b)
     }
 }
 
+// A date or time bound in its canonical form, yyyy/mm/dd or hh:mm:ss.
+std::string TFmtEdit::CanonicalBound(const std::string& V)
+{
+    if (V.empty()) return V;
+    if (FFmtKind == fkDate) return Fmtedit::DateToYMD(Fmtedit::YMDToDate(V));
+    if (FFmtKind == fkTime) return Fmtedit::TimeToHMS(Fmtedit::HMSToTime(V));
+    return V;
+}
+
 void TFmtEdit::SetMaxValue(const std::string& Value)
 {
     std::string v = TrimText(Value);
     if (!v.empty() && !FMinValue.empty() && Compare(v, FMinValue) < 0) v = FMinValue;
-    if (!v.empty()) {
-        if (FFmtKind == fkDate) v = Fmtedit::DateToYMD(Fmtedit::YMDToDate(v));
-        if (FFmtKind == fkTime) v = Fmtedit::TimeToHMS(Fmtedit::HMSToTime(v));
-    }
+    v = CanonicalBound(v);
     if (v != FMaxValue) FMaxValue = v;
 }
 
@@ -846,10 +852,7 @@ void TFmtEdit::SetMinValue(const std::string& Value)
 {
     std::string v = TrimText(Value);
     if (!v.empty() && !FMaxValue.empty() && Compare(v, FMaxValue) > 0) v = FMaxValue;
-    if (!v.empty()) {
-        if (FFmtKind == fkDate) v = Fmtedit::DateToYMD(Fmtedit::YMDToDate(v));
-        if (FFmtKind == fkTime) v = Fmtedit::TimeToHMS(Fmtedit::HMSToTime(v));
-    }
+    v = CanonicalBound(v);
     if (v != FMinValue) FMinValue = v;
 }
 

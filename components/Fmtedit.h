@@ -260,6 +260,7 @@ private:
     bool Mode(TFmtMode m) const { return (FFmtModes & (1u << m)) != 0; }
     void Beep();  // with fmIllegalBeep
     int Compare(const std::string& a, const std::string& b);  // by kind, for the bound setters
+    std::string CanonicalBound(const std::string& V);
     void ApplyTextRect();
 
     TAlignment FAlignment = taLeftJustify;

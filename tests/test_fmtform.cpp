@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cmath>
 #include <memory>
@@ -498,6 +499,25 @@ TEST_F(DateTimeEditTest, EnterWithEnterNextMovesOnWithoutTheDefaultButton)
     TapKey(VK_RETURN);
     EXPECT_EQ(F->OKClicks, 1);
     EXPECT_EQ(F->GetActiveControl(), D);
+}
+
+TEST_F(DateTimeEditTest, AnEmptyCustomFormatShowsTheSystemsOwn)
+{
+    auto shown = [this] {
+        char text[64] = "";
+        GetWindowTextA(D->Handle(), text, sizeof text);
+        return std::string(text);
+    };
+    D->SetAsYMDStr("2001/02/03");
+    D->SetCustomFormat("'Year' yyyy");
+    EXPECT_EQ(shown(), "Year 2001");
+    D->SetCustomFormat("");
+    EXPECT_EQ(shown(), DateToStr(D->GetDate()));
+    // What an empty format text itself would do: an empty field.
+    SendMessageA(D->Handle(), DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(""));
+    EXPECT_EQ(shown(), "");
+    D->SetCustomFormat("yyyy/MM/dd");
+    EXPECT_EQ(shown(), "2001/02/03");
 }
 
 TEST_F(DateTimeEditTest, BoundSettersNeverCross)
