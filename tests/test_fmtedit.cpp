@@ -596,6 +596,33 @@ TEST_F(FmtEditForm, EnterMovesOnOnlyWithEnterNext)
     EXPECT_EQ(E->GetEditText(), "");
 }
 
+TEST_F(FmtEditForm, ArrowNextInsertToggleAndEnterColumn)
+{
+    E2->SetFmtModes(1u << fmArrowNext);
+    Enter(E2, 0);
+    TapKey(VK_DOWN);
+    EXPECT_EQ(F->GetActiveControl(), Next);
+    Enter(E2, 0);
+    TapKey(VK_UP);
+    EXPECT_EQ(F->GetActiveControl(), E);
+    E->SetOverWriteMode(owToggle);
+    E->SetEditText("123");
+    E->EnterColumn = 1;
+    Enter(E, 0);
+    Next->SetFocus();
+    E->SetFocus();
+    EXPECT_EQ(E->GetSelStart(), 1);
+    EXPECT_FALSE(E->GetOverWrite());
+    TapKey(VK_INSERT);
+    EXPECT_TRUE(E->GetOverWrite());
+    TypeKeys("9");
+    EXPECT_EQ(E->GetEditText(), "193");
+    Next->SetFocus();
+    E->SetFocus();
+    EXPECT_FALSE(E->GetOverWrite());  // each visit starts inserting
+    E->EnterColumn = -1;
+}
+
 TEST_F(FmtEditForm, TheRealMessageBoxShowsTheRangeText)
 {
     DialogsMessageBox = ::MessageBoxA;
