@@ -993,6 +993,12 @@ void TWinControl::Dispatch(TMessage& Message)
             Message.Result = 0;
             return;
         }
+        if (TWinControl* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr) {
+            if (child != this) {
+                Message.Result = child->Perform(CN_NOTIFY, Message.WParam, Message.LParam);
+                return;
+            }
+        }
         break;
     }
     case WM_DESTROY: RemoveHintTool(); break;

@@ -38,6 +38,7 @@ constexpr UINT CM_FOCUSCHANGED = CM_BASE + 5;
 constexpr UINT CN_BASE = WM_APP + 0x1000;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
 constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
+constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;  // LParam: the NMHDR, hwndFrom the control's window
 
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
 using TMessageBeepFunc = BOOL(WINAPI*)(UINT uType);

@@ -76,3 +76,21 @@ PUBLISHED(TOpenDialog, TComponent)
           1u << ofHideReadOnly | 1u << ofEnableSizing);
     p.String("Title", &TOpenDialog::Title, &TOpenDialog::Title);
 }
+
+TMessageBoxFunc DialogsMessageBox = ::MessageBoxA;
+
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int)
+{
+    static const char* const kCaptions[] = {"警告", "エラー", "情報", "確認", ""};
+    static const UINT kIcons[] = {MB_ICONWARNING, MB_ICONERROR, MB_ICONINFORMATION, MB_ICONQUESTION, 0};
+    const TMsgDlgButtons yes = 1u << mbYes, no = 1u << mbNo, ok = 1u << mbOK, cancel = 1u << mbCancel;
+    UINT kind = MB_OK;
+    if (Buttons == (yes | no | cancel))
+        kind = MB_YESNOCANCEL;
+    else if (Buttons == (yes | no))
+        kind = MB_YESNO;
+    else if (Buttons == (ok | cancel))
+        kind = MB_OKCANCEL;
+    // The result values of the system's buttons are the modal results.
+    return DialogsMessageBox(GetActiveWindow(), Msg.c_str(), kCaptions[DlgType], kind | kIcons[DlgType] | MB_TASKMODAL);
+}

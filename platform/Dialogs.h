@@ -41,3 +41,16 @@ public:
     TOpenOptions Options = 1u << ofHideReadOnly | 1u << ofEnableSizing;
     std::string Title;
 };
+
+// The system's message box; tests put a stand-in in its place.
+using TMessageBoxFunc = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+extern TMessageBoxFunc DialogsMessageBox;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
+using TMsgDlgButtons = unsigned;  // bit set: 1u << mbOK | ...
+
+// A modal message box over the active window, with the type's icon and
+// caption and the buttons asked for (OK when the set fits no system box);
+// returns the modal result of the button pressed (mrOk, mrCancel, ...).
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);

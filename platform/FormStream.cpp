@@ -12,7 +12,8 @@
 //   str       = u32 length, bytes
 //   value     = u8 tag, then: vaInt32 i32 | vaUInt32 u32 | vaFalse | vaTrue | vaIdent str
 //               | vaString str | vaSet u32 count, count * str | vaBinary u32 length, bytes
-//               | vaList u32 count, count * str
+//               | vaList u32 count, count * str | vaDouble 8 bytes (IEEE double)
+// A character property is a vaString of one byte.
 // Published properties come in table order (base class first), then the
 // define-properties blocks in the order the component defines them. Class
 // names are never empty, so an empty str ends either list.
@@ -20,7 +21,7 @@
 namespace {
 
 const char kSignature[4] = {'K', 'Z', 'F', '1'};
-enum TValueTag : uint8_t { vaInt32 = 1, vaUInt32, vaFalse, vaTrue, vaIdent, vaString, vaSet, vaBinary, vaList };
+enum TValueTag : uint8_t { vaInt32 = 1, vaUInt32, vaFalse, vaTrue, vaIdent, vaString, vaSet, vaBinary, vaList, vaDouble };
 // A stream is our own build output, but a damaged one must fail, not overflow the stack.
 constexpr int kMaxDepth = 64;
 
@@ -123,6 +124,15 @@ private:
             case vaUInt32:
                 v.Int = U32();
                 break;
+            case vaDouble: {
+                unsigned char b[8];
+                Take(b, 8);
+                uint64_t bits = 0;
+                for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
+                v.Kind = TFormValue::fvFloat;
+                std::memcpy(&v.Float, &bits, 8);
+                break;
+            }
             case vaFalse:
                 v.Kind = TFormValue::fvFalse;
                 break;
@@ -339,6 +349,18 @@ struct TFormLoader {
                 if (v.Kind != V::fvString) BadValue(path, where);
                 p.SetStr(obj, v.Str);
                 break;
+            case pkFloat:
+                if (v.Kind == V::fvInteger)
+                    p.SetFloat(obj, static_cast<double>(v.Int));
+                else if (v.Kind == V::fvFloat)
+                    p.SetFloat(obj, v.Float);
+                else
+                    BadValue(path, where);
+                break;
+            case pkChar:
+                if (v.Kind != V::fvString || v.Str.size() != 1) BadValue(path, where);
+                p.SetOrd(obj, static_cast<unsigned char>(v.Str[0]));
+                break;
             case pkEvent:
             case pkComponent:
                 if (v.Kind != V::fvIdent) BadValue(path, where);
@@ -535,6 +557,26 @@ void TWriter::WriteProps(TObject* obj, const TClassInfo& info, const std::string
                     WriteU32(static_cast<uint32_t>(items.size()));
                     for (const std::string& s : items) WriteStr(s);
                 }
+                break;
+            }
+            case pkChar: {
+                int64_t v = p->GetOrd(obj);
+                if (p->Default && v == *p->Default) break;
+                WriteStr(name);
+                WriteTag(vaString);
+                WriteStr(std::string(1, static_cast<char>(v)));
+                break;
+            }
+            case pkFloat: {
+                double v = p->GetFloat(obj);
+                if (p->FloatDefault && v == *p->FloatDefault) break;
+                WriteStr(name);
+                WriteTag(vaDouble);
+                uint64_t bits;
+                std::memcpy(&bits, &v, 8);
+                unsigned char b[8];
+                for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(bits >> (8 * i));
+                FStream.WriteBuffer(b, 8);
                 break;
             }
             case pkString: {

@@ -16,8 +16,9 @@ DECLARE_EXCEPTION(EResNotFound, Exception);
 
 // A form as data, the meeting point of the binary and the text forms.
 struct TFormValue {
-    enum TKind { fvInteger, fvFalse, fvTrue, fvIdent, fvString, fvSet, fvBinary, fvFile, fvList } Kind = fvInteger;
+    enum TKind { fvInteger, fvFalse, fvTrue, fvIdent, fvString, fvSet, fvBinary, fvFile, fvList, fvFloat } Kind = fvInteger;
     int64_t Int = 0;
+    double Float = 0;
     std::string Str;                 // ident, string, bytes, file name
     std::vector<std::string> Items;  // set elements, the strings of a list
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+
 namespace {
 
 bool IsIdentStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -119,7 +121,7 @@ private:
             }
             ++FPos;
         } else if (c == '-' || c == '+' || IsDigit(c)) {
-            v.Int = Number();
+            v = Number();
         } else {
             std::string word = Ident(false, "値");
             if (SameIdent(word, "True"))
@@ -139,20 +141,36 @@ private:
         return v;
     }
 
-    int64_t Number()
+    // An integer, or a decimal number with a point or an exponent (1.5, -2E3).
+    TFormValue Number()
     {
+        TFormValue v;
+        size_t start = FPos;
         bool negative = Peek() == '-';
         if (Peek() == '-' || Peek() == '+') ++FPos;
         if (!IsDigit(Peek())) Error("数値が正しくありません");
         int64_t mag = 0;
+        bool big = false;
         while (IsDigit(Peek())) {
             mag = mag * 10 + (Peek() - '0');
             // Far beyond every property's range, and far from overflowing.
-            if (mag > 0xFFFFFFFFll) Error("数値が大きすぎます");
+            if (mag > 0xFFFFFFFFll) big = true, mag = 0;
             ++FPos;
         }
+        if (Peek() == '.' || Peek() == 'e' || Peek() == 'E') {
+            const char* end = nullptr;
+            long double f = ReadFloatPrefix(FText.c_str() + start, '.', &end);
+            FPos = static_cast<size_t>(end - FText.c_str());
+            if (IsIdentStart(Peek()) || Peek() == '.' || !std::isfinite(static_cast<double>(f)))
+                Error("数値が正しくありません");
+            v.Kind = TFormValue::fvFloat;
+            v.Float = static_cast<double>(f);
+            return v;
+        }
+        if (big) Error("数値が大きすぎます");
         if (IsIdentStart(Peek())) Error("数値が正しくありません");
-        return negative ? -mag : mag;
+        v.Int = negative ? -mag : mag;
+        return v;
     }
 
     // Quoted parts and character codes written together ('one'#13#10'two'):

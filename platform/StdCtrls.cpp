@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Forms.h"
 #include "SysUtils.h"
@@ -160,7 +161,8 @@ void TCustomEdit::CreateParams(TCreateParams& Params)
     TWinControl::CreateParams(Params);
     CreateSubClass(Params, "EDIT");
     static const DWORD kCase[] = {0, ES_UPPERCASE, ES_LOWERCASE};
-    Params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL | kCase[FCharCase] | (FReadOnly ? ES_READONLY : 0);
+    Params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL | kCase[FCharCase] | (FReadOnly ? ES_READONLY : 0) |
+                    (FPasswordChar ? ES_PASSWORD : 0);
     Params.ExStyle |= WS_EX_CLIENTEDGE;
     Params.Caption = FText;
 }
@@ -169,6 +171,31 @@ void TCustomEdit::CreateWnd()
 {
     TWinControl::CreateWnd();
     SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+    if (FPasswordChar) SendMessageA(Handle(), EM_SETPASSWORDCHAR, static_cast<unsigned char>(FPasswordChar), 0);
+}
+
+// Made anew: a derived edit may need another style with a password character.
+void TCustomEdit::SetPasswordChar(char value)
+{
+    if (value == FPasswordChar) return;
+    FPasswordChar = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomEdit::PasteSingleLine()
+{
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(Handle())) return;
+    std::string text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+            // The clipboard's block may be larger than its text, never shorter.
+            text.assign(p, strnlen(p, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    text.resize(std::min(text.find_first_of("\r\n"), text.size()));
+    SetSelText(text);
 }
 
 std::string TCustomEdit::GetText() { return HandleAllocated() ? WindowTextA(Handle()) : FText; }
@@ -453,7 +480,11 @@ PUBLISHED(TCustomEdit, TWinControl)
 }
 
 // The spin edits store their Value instead.
-PUBLISHED(TEdit, TCustomEdit) { p.String("Text", &TCustomEdit::GetText, &TCustomEdit::SetText); }
+PUBLISHED(TEdit, TCustomEdit)
+{
+    p.String("Text", &TCustomEdit::GetText, &TCustomEdit::SetText);
+    p.Char("PasswordChar", &TCustomEdit::GetPasswordChar, &TCustomEdit::SetPasswordChar, 0);
+}
 
 PUBLISHED(TButtonControl, TWinControl)
 {

@@ -65,6 +65,9 @@ public:
     void SetCharCase(TEditCharCase value);
     bool GetAutoSelect() const { return FAutoSelect; }
     void SetAutoSelect(bool value) { FAutoSelect = value; }
+    // Shown for every character when not #0 (a single-line window only).
+    char GetPasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(char value);
 
     void Dispatch(TMessage& Message) override;
 
@@ -74,6 +77,9 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     virtual void Change();
+    // Pastes the clipboard's text up to its first line break over the
+    // selection: a one-line text box never takes a line break.
+    void PasteSingleLine();
 
 private:
     void GetSel(DWORD& start, DWORD& end);
@@ -84,6 +90,7 @@ private:
     bool FReadOnly = false;
     TEditCharCase FCharCase = ecNormal;
     bool FAutoSelect = true;
+    char FPasswordChar = 0;
     bool FSettingText = false;  // the change that SetText makes raises OnChange itself
 };
 

@@ -22,6 +22,8 @@ std::string TimeAMString KZ_EARLY_INIT;
 std::string TimePMString KZ_EARLY_INIT;
 char DateSeparator = '/';
 char TimeSeparator = ':';
+char DecimalSeparator = '.';
+char ThousandSeparator = ',';
 
 namespace {
 struct TFormatSettingsInit {
@@ -266,6 +268,8 @@ void GetFormatSettings(LCID locale)
 {
     DateSeparator = LocaleStr(locale, LOCALE_SDATE, "/")[0];
     TimeSeparator = LocaleStr(locale, LOCALE_STIME, ":")[0];
+    DecimalSeparator = LocaleStr(locale, LOCALE_SDECIMAL, ".")[0];
+    ThousandSeparator = LocaleStr(locale, LOCALE_STHOUSAND, ",")[0];
     ShortDateFormat = TranslatePicture(LocaleStr(locale, LOCALE_SSHORTDATE, "yyyy/MM/dd"), DateSeparator, false);
     LongTimeFormat = TranslatePicture(LocaleStr(locale, LOCALE_STIMEFORMAT, "HH:mm:ss"), TimeSeparator, true);
     TimeAMString = LocaleStr(locale, LOCALE_S1159, "");

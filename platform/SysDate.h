@@ -19,6 +19,9 @@ extern std::string ShortDateFormat;
 extern std::string LongTimeFormat;
 extern char DateSeparator;
 extern char TimeSeparator;
+// The number separators of the same locale.
+extern char DecimalSeparator;
+extern char ThousandSeparator;
 extern std::string TimeAMString;
 extern std::string TimePMString;
 // Reads the formats above from a locale (the user's by default).

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 std::string ExceptionMessage(std::exception_ptr e)
@@ -116,4 +117,96 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
         }
     }
     return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
+}
+
+namespace {
+bool IsSpaceChar(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigitChar(unsigned char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+long double ReadFloatPrefix(const char* s, char decimalSep, const char** end)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    while (IsSpaceChar(*p)) ++p;
+    // The number is copied in the C library's own form ('.' as the point),
+    // which strtold then reads exactly; only what the grammar allows gets there.
+    std::string num;
+    if (*p == '+' || *p == '-') num += static_cast<char>(*p++);
+    int digits = 0;
+    for (; IsDigitChar(*p); ++p, ++digits) num += static_cast<char>(*p);
+    if (*p == static_cast<unsigned char>(decimalSep) && decimalSep != '\0') {
+        const unsigned char* q = p + 1;
+        int fraction = 0;
+        std::string f = ".";
+        for (; IsDigitChar(*q); ++q, ++fraction) f += static_cast<char>(*q);
+        if (digits + fraction > 0) {
+            num += f;
+            digits += fraction;
+            p = q;
+        }
+    }
+    if (digits == 0) {
+        if (end) *end = s;
+        return 0;
+    }
+    if (*p == 'e' || *p == 'E') {
+        const unsigned char* q = p + 1;
+        std::string e = "e";
+        if (*q == '+' || *q == '-') e += static_cast<char>(*q++);
+        if (IsDigitChar(*q)) {
+            for (; IsDigitChar(*q); ++q) e += static_cast<char>(*q);
+            num += e;
+            p = q;
+        }
+    }
+    if (end) *end = reinterpret_cast<const char*>(p);
+    return std::strtold(num.c_str(), nullptr);
+}
+
+bool TextToFloat(const std::string& s, long double& value, char decimalSep)
+{
+    size_t first = 0;
+    while (first < s.size() && s[first] == ' ') ++first;
+    if (first < s.size() && IsSpaceChar(static_cast<unsigned char>(s[first]))) return false;
+    const char* start = s.c_str() + first;
+    const char* end = nullptr;
+    long double v = ReadFloatPrefix(start, decimalSep, &end);
+    if (end == start) return false;
+    while (*end == ' ') ++end;
+    if (end != s.c_str() + s.size()) return false;
+    value = v;
+    return true;
+}
+
+double StrToFloat(const std::string& s, char decimalSep)
+{
+    long double v;
+    if (!TextToFloat(s, v, decimalSep)) throw EConvertError(Format("'%s' は浮動小数点数ではありません", s.c_str()));
+    return static_cast<double>(v);
+}
+
+namespace {
+template <class F> std::string MapAscii(const std::string& s, F map)
+{
+    std::string r(s);
+    for (size_t i = 0; i < r.size(); ++i) {
+        auto c = static_cast<unsigned char>(r[i]);
+        if (IsDBCSLeadByte(c) && i + 1 < r.size()) {
+            ++i;  // the second byte may look like an ASCII letter
+            continue;
+        }
+        r[i] = static_cast<char>(map(c));
+    }
+    return r;
+}
+}  // namespace
+
+std::string AnsiUpperCase(const std::string& s)
+{
+    return MapAscii(s, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+}
+
+std::string AnsiLowerCase(const std::string& s)
+{
+    return MapAscii(s, [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
 }

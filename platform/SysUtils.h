@@ -1,5 +1,6 @@
 // Exceptions and small string helpers shared by every layer.
 #pragma once
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -27,6 +28,9 @@ DECLARE_EXCEPTION(EComponentError, Exception);
 DECLARE_EXCEPTION(EConvertError, Exception);
 DECLARE_EXCEPTION(EListError, Exception);
 
+// Fixed point with four decimals: the value times 10000.
+using Currency = int64_t;
+
 // The text of whatever exception is in flight (for the error box).
 std::string ExceptionMessage(std::exception_ptr e);
 
@@ -43,3 +47,18 @@ std::string Format(const char* fmt, ...);
 bool TryStrToInt(const std::string& s, int& value);
 int StrToIntDef(const std::string& s, int def);
 int StrToInt(const std::string& s);  // raises EConvertError
+
+// Decimal numbers as people write them: an optional sign, digits with at
+// most one decimal separator (at least one digit) and an optional exponent
+// (e or E, optional sign, digits). Unlike strtod, no hexadecimal, "inf" or
+// "nan". A number too large for the type reads as infinity.
+// The number at the front of s after blanks (as isspace); 0 when none. *end
+// is the first character not read (s itself when there was no number).
+long double ReadFloatPrefix(const char* s, char decimalSep, const char** end = nullptr);
+// The whole text, apart from blanks at either end, is one such number.
+bool TextToFloat(const std::string& s, long double& value, char decimalSep);
+double StrToFloat(const std::string& s, char decimalSep);  // raises EConvertError
+
+// ASCII letters change case; the two bytes of a double-byte character stay as they are.
+std::string AnsiUpperCase(const std::string& s);
+std::string AnsiLowerCase(const std::string& s);

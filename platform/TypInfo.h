@@ -43,7 +43,11 @@ public:
     std::vector<std::string> Names;
 };
 
-enum TPropKind { pkInteger, pkUnsigned, pkBoolean, pkEnum, pkSet, pkString, pkEvent, pkObject, pkComponent, pkStrings };
+enum TPropKind {
+    pkInteger, pkUnsigned, pkBoolean, pkEnum, pkSet, pkString, pkEvent, pkObject, pkComponent, pkStrings,
+    pkFloat,  // a double
+    pkChar,   // one byte, as an ordinal 0..255
+};
 
 // One published property, its accessors erased to work on the owning object.
 // Names that an integer property also takes in a text form (clBtnFace,
@@ -64,6 +68,9 @@ struct TPropInfo {
     std::type_index Type = typeid(void);  // pkObject: the declared class of the sub-object
     std::function<int64_t(TObject*)> GetOrd;
     std::function<void(TObject*, int64_t)> SetOrd;
+    std::optional<double> FloatDefault;  // pkFloat
+    std::function<double(TObject*)> GetFloat;
+    std::function<void(TObject*, double)> SetFloat;
     std::function<std::string(TObject*)> GetStr;
     std::function<void(TObject*, const std::string&)> SetStr;
     std::function<TObject*(TObject*)> GetObj;           // pkObject, pkComponent, pkStrings (the TStrings)
@@ -196,6 +203,19 @@ public:
     void Set(const char* name, G get, S set, const TEnumInfo& names, std::optional<int64_t> def = {})
     {
         Ordinal(name, pkSet, get, set, def).Enum = &names;
+    }
+    template <class G, class S> void Float(const char* name, G get, S set, std::optional<double> def = {})
+    {
+        TPropInfo& p = Add(name, pkFloat);
+        p.FloatDefault = def;
+        p.GetFloat = [get](TObject* o) { return static_cast<double>(TypInfoDetail::Get(get, Self(o))); };
+        p.SetFloat = [set](TObject* o, double v) { TypInfoDetail::Put(set, Self(o), v); };
+    }
+    // A single character; the form data holds it as a one-byte string.
+    template <class G, class S> void Char(const char* name, G get, S set, std::optional<int64_t> def = {})
+    {
+        TPropInfo& p = Ordinal(name, pkChar, get, set, def);
+        p.GetOrd = [get](TObject* o) { return static_cast<int64_t>(static_cast<unsigned char>(TypInfoDetail::Get(get, Self(o)))); };
     }
     // Written when not empty.
     template <class G, class S> void String(const char* name, G get, S set)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots from the real programs and their form data, in
 # build/<arch>/screenshots/: the countdown window for every timer count,
-# stopped and running, its settings dialog, and the stopwatch stopped,
-# running and paused.
+# stopped and running, its settings dialog, the stopwatch stopped, running
+# and paused, and the test form of the formatted edits.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/setup.sh"
@@ -79,4 +79,13 @@ shot_zanquet() {
   rm -rf "$dir"
 }
 for look in stopped running paused; do shot_zanquet "$look"; done
+# The test form of the formatted edits: one edit of every kind, as a user sees it.
+"${KZ_WINE_RUN[@]}" "$KZ_BUILD/tests/fmtedit_demo.exe" >/dev/null 2>&1 &
+demo_pid=$!
+id=$(kz_wait_window "Fmtedit" 150) || { echo "no window of the edits' test form" >&2; exit 1; }
+sleep 1
+import -window "$id" "$out/fmtedit-form.png"
+convert "$out/fmtedit-form.png" -scale 200% "$out/fmtedit-form-x2.png"
+kill "$demo_pid" 2>/dev/null || true
+wait "$demo_pid" 2>/dev/null || true
 echo "screenshots in $out"

@@ -112,3 +112,37 @@ HWND OpenMenuWindow()
     EnumThreadWindows(GetCurrentThreadId(), &Find::Proc, reinterpret_cast<LPARAM>(&found));
     return found;
 }
+
+void SendKey(WORD vk, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    // The arrows and the editing keys are extended keys of the keyboard.
+    if ((vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    SendInput(1, &in, sizeof in);
+}
+
+void TapKey(WORD vk, bool ctrl)
+{
+    if (ctrl) SendKey(VK_CONTROL, false);
+    SendKey(vk, false);
+    SendKey(vk, true);
+    if (ctrl) SendKey(VK_CONTROL, true);
+    PumpFor(40);
+}
+
+void TypeKeys(const std::string& text)
+{
+    for (char c : text) {
+        SHORT scan = VkKeyScanA(c);
+        bool shift = (scan >> 8) & 1;
+        if (shift) SendKey(VK_SHIFT, false);
+        SendKey(static_cast<WORD>(scan & 0xFF), false);
+        SendKey(static_cast<WORD>(scan & 0xFF), true);
+        if (shift) SendKey(VK_SHIFT, true);
+        PumpFor(30);
+    }
+}

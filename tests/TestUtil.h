@@ -38,3 +38,11 @@ void SendMouse(DWORD flags, int x = 0, int y = 0);
 
 // The open pop-up menu's window (the system's menu class) of this thread, or null.
 HWND OpenMenuWindow();
+
+// Real key strokes through SendInput, to whatever window has the focus: one
+// key going down or up.
+void SendKey(WORD vk, bool up);
+// Presses and releases vk, with Ctrl held when ctrl is set, then runs the messages.
+void TapKey(WORD vk, bool ctrl = false);
+// Types each character as the key (and Shift) that makes it, then runs the messages.
+void TypeKeys(const std::string& text);

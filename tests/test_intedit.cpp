@@ -324,4 +324,24 @@ TEST_F(IntEditForm, RadixChangesTheTextTheCharactersAndTheDefaultRange)
     EXPECT_FALSE(E->IsValidChar('a'));
 }
 
+TEST_F(IntEditForm, ALineBreakNeverEntersTheText)
+{
+    SetWindowTextA(E->Handle(), "3");
+    Caret(1);
+    Char('\n');  // Ctrl+Enter
+    EXPECT_EQ(E->GetText(), "3");
+    EXPECT_EQ(gBeeps, 1);
+    const char text[] = "4\r\n5";
+    ASSERT_TRUE(OpenClipboard(F->Handle()));
+    EmptyClipboard();
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    memcpy(GlobalLock(g), text, sizeof text);
+    GlobalUnlock(g);
+    SetClipboardData(CF_TEXT, g);
+    CloseClipboard();
+    SendMessageA(E->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(E->GetText(), "34");
+    EXPECT_EQ(E->GetValue(), 34);
+}
+
 }  // namespace

@@ -42,7 +42,8 @@ void RegisterFormClasses()
     RegisterClasses<TComponent, TForm, TLabel, TPopupMenu, TMenuItem, TThreadTimer, TSoundBox, TRgn, TRgnList, TRgnBtn,
                     TRBtn>();
     RegisterClasses<TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TCSpinButton, TCSpinEdit, TOpenDialog>();
-    RegisterClasses<TRevisedSpinEdit, TIntEdit>();
+    RegisterClasses<TRevisedSpinEdit, TIntEdit, TDateTimePicker>();
+    Fmtedit::Register();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

@@ -1,0 +1,180 @@
+#include "ComCtrls.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+namespace {
+
+SYSTEMTIME ToSystemTime(TDateTime v)
+{
+    SYSTEMTIME st{};
+    DecodeDate(v, st.wYear, st.wMonth, st.wDay);
+    DecodeTime(v, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+    return st;
+}
+
+// A time the window gives back is always a valid one.
+TDateTime FromSystemTime(const SYSTEMTIME& st)
+{
+    TDateTime d = 0, t = 0;
+    if (!TryEncodeDate(st.wYear, st.wMonth, st.wDay, d)) return 0;
+    TryEncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, t);
+    return d < 0 ? d - t : d + t;
+}
+
+TDateTime Days(TDateTime v) { return std::trunc(v); }
+
+// The day of d with the time of day t, on either side of day 0.
+TDateTime Combine(TDateTime d, TDateTime t)
+{
+    d = Days(d);
+    t = TimeOfDay(t);
+    return d < 0 ? d - t : d + t;
+}
+
+}  // namespace
+
+TDateTime TimeOfDay(TDateTime value) { return std::fabs(std::fmod(value, 1.0)); }
+
+TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner)
+{
+    FWidth = 186, FHeight = 21;
+    SetTabStop(true);
+    SetColor(clWindow);
+    FDateTime = Now();
+    // The system class exists only once the common controls have registered it.
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_DATE_CLASSES};
+    InitCommonControlsEx(&icc);
+}
+
+void TDateTimePicker::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    CreateSubClass(Params, DATETIMEPICK_CLASSA);
+    Params.Style |= (FKind == dtkTime ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT) | (FDateMode == dmUpDown ? DTS_UPDOWN : 0);
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TDateTimePicker::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    SYSTEMTIME st = ToSystemTime(FDateTime);
+    SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    SendFormat();
+}
+
+void TDateTimePicker::SendFormat()
+{
+    // An empty format text would show an empty field: the default is asked for by none.
+    SendMessageA(Handle(), DTM_SETFORMATA, 0, FFormat.empty() ? 0 : reinterpret_cast<LPARAM>(FFormat.c_str()));
+}
+
+TDateTime TDateTimePicker::GetDateTime()
+{
+    if (HandleAllocated()) {
+        SYSTEMTIME st{};
+        // The value set stays exactly as it was while the window shows it unchanged.
+        SYSTEMTIME held = ToSystemTime(FDateTime);
+        if (SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID &&
+            (st.wYear != held.wYear || st.wMonth != held.wMonth || st.wDay != held.wDay || st.wHour != held.wHour ||
+             st.wMinute != held.wMinute || st.wSecond != held.wSecond || st.wMilliseconds != held.wMilliseconds))
+            FDateTime = FromSystemTime(st);
+    }
+    return FDateTime;
+}
+
+// The system's picker (its month calendar) knows the days from 1752-09-14
+// to 9999-12-31; not every version of it refuses a day outside them, so the
+// range is checked here as well.
+void TDateTimePicker::SetDateTime(TDateTime value)
+{
+    static const TDateTime first = EncodeDate(1752, 9, 14), last = EncodeDate(9999, 12, 31) + 1;
+    bool ok = value >= first && value < last;
+    if (ok && HandleAllocated()) {
+        SYSTEMTIME st = ToSystemTime(value);
+        ok = SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)) != 0;
+    }
+    if (!ok) throw EConvertError(Format("日時 %s は設定できません", FormatDateTime("yyyy/mm/dd hh:nn:ss", value).c_str()));
+    bool changed = value != FDateTime;
+    FDateTime = value;
+    if (changed && !InState(csLoading)) Change();
+}
+
+TDateTime TDateTimePicker::GetDate() { return Days(GetDateTime()); }
+
+void TDateTimePicker::SetDate(TDateTime value) { SetDateTime(Combine(value, GetDateTime())); }
+
+TDateTime TDateTimePicker::GetTime() { return TimeOfDay(GetDateTime()); }
+
+void TDateTimePicker::SetTime(TDateTime value) { SetDateTime(Combine(GetDateTime(), value)); }
+
+void TDateTimePicker::SetKind(TDateTimeKind value)
+{
+    if (value == FKind) return;
+    GetDateTime();
+    FKind = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TDateTimePicker::SetDateMode(TDTDateMode value)
+{
+    if (value == FDateMode) return;
+    GetDateTime();
+    FDateMode = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TDateTimePicker::SetFormat(const std::string& value)
+{
+    if (value == FFormat) return;
+    FFormat = value;
+    if (HandleAllocated()) SendFormat();
+}
+
+void TDateTimePicker::Change()
+{
+    if (OnChange) OnChange(this);
+}
+
+void TDateTimePicker::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
+        if (hdr->code == DTN_DATETIMECHANGE) {
+            auto* change = reinterpret_cast<NMDATETIMECHANGE*>(hdr);
+            if (change->dwFlags == GDT_VALID) FDateTime = FromSystemTime(change->st);
+            Change();
+        }
+        Message.Result = 0;
+        return;
+    }
+    case WM_DESTROY:
+        GetDateTime();  // for the window made next
+        break;
+    default: break;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+static const TEnumInfo DateTimeKindNames{"dtkDate", "dtkTime"};
+static const TEnumInfo DateModeNames{"dmComboBox", "dmUpDown"};
+
+PUBLISHED(TDateTimePicker, TWinControl)
+{
+    p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clWindow);
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);
+    PublishControlLook(p, true);
+    p.Enum("DateMode", &TDateTimePicker::GetDateMode, &TDateTimePicker::SetDateMode, DateModeNames, dmComboBox);
+    p.Enum("Kind", &TDateTimePicker::GetKind, &TDateTimePicker::SetKind, DateTimeKindNames, dtkDate);
+    p.Float("Date", &TDateTimePicker::GetDate, &TDateTimePicker::SetDate);
+    p.Float("Time", &TDateTimePicker::GetTime, &TDateTimePicker::SetTime);
+    p.Event("OnChange", &TDateTimePicker::OnChange, &TDateTimePicker::OnChange);
+    p.Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    p.Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+}

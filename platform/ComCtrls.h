@@ -1,0 +1,55 @@
+// Common controls: the date-time picker over the system's own window.
+#pragma once
+#include <string>
+
+#include "Controls.h"
+#include "SysDate.h"
+
+enum TDateTimeKind { dtkDate, dtkTime };
+enum TDTDateMode { dmComboBox, dmUpDown };
+
+// The system's date and time picker (SysDateTimePick32). It holds one
+// date-time value, milliseconds included, also while it has no window. The
+// kind and the date mode are window styles: changing them makes the window
+// again. Every change the user makes raises OnChange.
+class TDateTimePicker : public TWinControl {
+public:
+    explicit TDateTimePicker(TComponent* AOwner);
+
+    TDateTime GetDateTime();
+    // Raises EConvertError for a value outside the picker's days
+    // (1752-09-14 to 9999-12-31) or one its window refuses, and then keeps the old one.
+    void SetDateTime(TDateTime value);
+    TDateTime GetDate();  // the whole days
+    void SetDate(TDateTime value);  // the day of value; the time of day stays
+    TDateTime GetTime();  // the time of day
+    void SetTime(TDateTime value);  // the time of day of value; the day stays
+
+    TDateTimeKind GetKind() const { return FKind; }
+    void SetKind(TDateTimeKind value);
+    TDTDateMode GetDateMode() const { return FDateMode; }
+    void SetDateMode(TDTDateMode value);
+    // The picker's display format (DTM_SETFORMAT); empty: the system's default.
+    const std::string& GetFormat() const { return FFormat; }
+    void SetFormat(const std::string& value);
+
+    void Dispatch(TMessage& Message) override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    virtual void Change();
+
+private:
+    void SendFormat();
+    TDateTime FDateTime;
+    TDateTimeKind FKind = dtkDate;
+    TDTDateMode FDateMode = dmComboBox;
+    std::string FFormat;
+};
+
+// The time of day of a date-time value. Before 1899-12-30 the fraction still
+// counts forward from midnight (-1.25 is 06:00), so it is the absolute one.
+TDateTime TimeOfDay(TDateTime value);

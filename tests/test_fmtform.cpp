@@ -1,0 +1,563 @@
+// The test form of the formatted edits read from its form data and written
+// back, and its float, selection, date and time edits driven with real keys.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "Application.h"
+#include "FmtEditForm.h"
+#include "FormStream.h"
+#include "TestUtil.h"
+
+namespace {
+
+int gBeeps = 0;
+BOOL WINAPI CountBeep(UINT)
+{
+    ++gBeeps;
+    return TRUE;
+}
+
+LANGID gLang = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+LANGID WINAPI TestLang() { return gLang; }
+
+TDateTime Day(int y, int m, int d) { return EncodeDate(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)); }
+TDateTime Hm(int h, int m) { return EncodeTime(static_cast<uint16_t>(h), static_cast<uint16_t>(m), 0, 0); }
+
+void PutOnClipboard(HWND owner, const std::string& text)
+{
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(g), text.c_str(), text.size() + 1);
+    GlobalUnlock(g);
+    SetClipboardData(CF_TEXT, g);
+    CloseClipboard();
+}
+
+class FmtForm : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        ControlsMessageBeep = &CountBeep;
+        Fmtedit::FmtEditGetLangID = &TestLang;
+        DecimalSeparator = '.';
+        F = new TFmtEditForm(nullptr);
+        F->Show();
+        PumpFor(200);
+    }
+    static void TearDownTestSuite()
+    {
+        FreeComponent(F);
+        ControlsMessageBeep = ::MessageBeep;
+        Fmtedit::FmtEditGetLangID = &GetUserDefaultLangID;
+    }
+    void SetUp() override
+    {
+        gLang = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+        F->OKBtn->SetFocus();
+        SetForegroundWindow(F->Handle());
+        PumpUntil([] { return GetActiveWindow() == F->Handle(); }, 3000);
+        gBeeps = 0;
+    }
+    void Focus(TWinControl* c)
+    {
+        c->SetFocus();
+        PumpFor(30);
+    }
+    static TFmtEditForm* F;
+};
+TFmtEditForm* FmtForm::F = nullptr;
+
+// ---- form data -------------------------------------------------------------------------------
+
+TEST(FmtFormData, LoadsEveryEditAndWritesItBackByteForByte)
+{
+    std::unique_ptr<TFmtEditForm, void (*)(TFmtEditForm*)> f(new TFmtEditForm(nullptr),
+                                                              [](TFmtEditForm* x) { FreeComponent(x); });
+    EXPECT_EQ(f->IntEdit1->GetValue(), 42);
+    EXPECT_EQ(f->IntEdit1->GetMaxValue(), 999);
+    EXPECT_EQ(f->IntEdit1->GetAlignment(), taRightJustify);
+    EXPECT_EQ(f->FloatEdit1->GetText(), "12.50");
+    EXPECT_EQ(f->FloatEdit1->Increment, 0.25);
+    EXPECT_EQ(f->FloatEdit1->MaxValue, 100.0);
+    EXPECT_EQ(f->FloatEdit1->EditModes, 1u << femArrowWrap);
+    EXPECT_EQ(f->GroupEdit->GetEditText(), "1,234,567");
+    EXPECT_EQ(f->GroupEdit->GetText(), "1234567");
+    EXPECT_EQ(f->GroupEdit->GetFmtKind(), fkInt);
+    EXPECT_EQ(f->YesNoEdit->GetText(), "Y");
+    EXPECT_EQ(f->DateFmtEdit->GetMaxValue(), "2099/12/31");
+    EXPECT_EQ(f->DateFmtEdit->GetMaxLength(), 10);
+    EXPECT_EQ(f->TimeFmtEdit->GetText(), "10:20:30");
+    EXPECT_EQ(f->HexEdit->GetValidChars(), "0123456789ABCDEF");
+    EXPECT_EQ(f->SelEdit1->GetText(), "Banana");
+    EXPECT_EQ(f->SelEdit1->GetValue(), 'b');
+    EXPECT_EQ(f->DateEdit1->GetDate(), Day(2008, 12, 3));
+    EXPECT_EQ(f->DateEdit1->GetCustomFormat(), "yyyy/MM/dd");
+    EXPECT_EQ(f->DateEdit1->GetMinDate(), Day(2008, 1, 1));
+    EXPECT_EQ(Fmtedit::DateToYMD(f->DateEdit1->GetMaxDate()), "2009/12/31");
+    EXPECT_NEAR(f->DateEdit1->GetTime() * MSecsPerDay, 1, 0.01);  // one millisecond after loading
+    EXPECT_EQ(f->TimeEdit1->GetKind(), dtkTime);
+    EXPECT_EQ(f->TimeEdit1->GetDateMode(), dmUpDown);
+    EXPECT_EQ(f->TimeEdit1->GetTime(), 0.5);
+    EXPECT_EQ(f->TimeEdit1->GetMinSecs(), 9 * 3600);
+    EXPECT_EQ(f->TimeEdit1->GetMaxSecs(), 17 * 3600);
+    EXPECT_EQ(f->TimeEdit1->EditModes, 1u << dmEnterNext);
+    EXPECT_EQ(f->TimeEdit1->GetImeMode(), imDisable);
+
+    HRSRC r = FindResourceA(nullptr, "TFMTEDITFORM", RT_RCDATA);
+    ASSERT_NE(r, nullptr);
+    std::string res(static_cast<const char*>(LockResource(LoadResource(nullptr, r))), SizeofResource(nullptr, r));
+    TMemoryStream m;
+    TWriter(m).WriteRootComponent(f.get());
+    std::string written(static_cast<size_t>(m.GetSize()), '\0');
+    m.SetPosition(0);
+    m.ReadBuffer(&written[0], static_cast<int32_t>(written.size()));
+    EXPECT_EQ(Hex(written), Hex(res));
+    // Once the windows exist they show the values read, exactly.
+    TDateTime date = f->DateEdit1->GetDate() + f->DateEdit1->GetTime(), time = f->TimeEdit1->GetTime();
+    f->Show();
+    PumpFor(100);
+    EXPECT_EQ(f->DateEdit1->GetDate() + f->DateEdit1->GetTime(), date);
+    EXPECT_EQ(f->TimeEdit1->GetTime(), time);
+    EXPECT_EQ(f->GroupEdit->GetEditText(), "1,234,567");
+    EXPECT_EQ(f->SelEdit1->GetText(), "Banana");
+}
+
+// ---- float edit -------------------------------------------------------------------------------
+
+class FloatEditTest : public FmtForm {
+public:
+    void SetUp() override
+    {
+        FmtForm::SetUp();
+        E = F->FloatEdit1;
+        E->Decimals = 2;
+        E->MaxValue = 100;
+        E->MinValue = -100;
+        E->Increment = 0.25;
+        E->EditModes = 1u << femArrowWrap;
+        E->SetOverWriteMode(owInsert);
+    }
+    void Leave(const std::string& typed)
+    {
+        Focus(E);
+        SetWindowTextA(E->Handle(), typed.c_str());
+        Focus(F->OKBtn);
+    }
+    TFloatEdit* E = nullptr;
+};
+
+TEST_F(FloatEditTest, SetValueShowsTheDecimalsAndLeavingSaturates)
+{
+    E->SetValue(1.234);
+    EXPECT_EQ(E->GetText(), "1.23");
+    E->SetValue(5);
+    EXPECT_EQ(E->GetText(), "5.00");
+    DecimalSeparator = ',';
+    E->SetValue(1.5);
+    EXPECT_EQ(E->GetText(), "1,50");
+    EXPECT_EQ(E->GetValue(), 1.5);
+    DecimalSeparator = '.';
+    E->Decimals = -1;  // counts as none
+    E->SetValue(2.6);
+    EXPECT_EQ(E->GetText(), "3");
+    E->Decimals = 2;
+
+    struct Case {
+        double min, max;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {-100, 100, "", "0.00"},     {-100, 100, "-", "0.00"},     {1, 100, "-", "1.00"},
+        {-100, -5, "", "-5.00"},     {-100, 100, "1.5", "1.5"},    {-100, 100, "1e20", "100.00"},
+        {-100, 100, "0x10", "0.00"}, {-100, 100, "inf", "0.00"},   {-100, 100, "-1e3", "-100.00"},
+        {-9999999999999990.0, 9999999999999990.0, "1e20", "9999999999999990.00"},
+    };
+    for (const Case& c : cases) {
+        E->MinValue = c.min;
+        E->MaxValue = c.max;
+        Leave(c.typed);
+        EXPECT_EQ(E->GetText(), c.shown) << c.typed << " in " << c.min << ".." << c.max;
+    }
+    EXPECT_EQ(gBeeps, 0);  // saturation is silent
+    // Only numbers of the decimal grammar are read.
+    SetWindowTextA(E->Handle(), "0x10");
+    EXPECT_EQ(E->GetValue(), 0);
+    SetWindowTextA(E->Handle(), " -2.5e1xyz");
+    EXPECT_EQ(E->GetValue(), -25);
+}
+
+TEST_F(FloatEditTest, PastedTextIsOneLineAndSaturatedOnLeaving)
+{
+    E->MaxValue = 9999999999999990.0;
+    E->MinValue = -9999999999999990.0;
+    Focus(E);
+    SetWindowTextA(E->Handle(), "");
+    PutOnClipboard(F->Handle(), "1e20\r\n5");
+    SendMessageA(E->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(E->GetText(), "1e20");
+    Focus(F->OKBtn);
+    EXPECT_EQ(E->GetText(), "9999999999999990.00");
+}
+
+TEST_F(FloatEditTest, ArrowKeysStepAndWrapOnlyInTheWrapMode)
+{
+    E->SetValue(99.75);
+    Focus(E);
+    TapKey(VK_UP);
+    EXPECT_EQ(E->GetText(), "100.00");
+    TapKey(VK_UP);
+    EXPECT_EQ(E->GetText(), "-100.00");
+    TapKey(VK_DOWN);
+    EXPECT_EQ(E->GetText(), "100.00");
+    E->EditModes = 0;
+    TapKey(VK_UP);
+    EXPECT_EQ(E->GetText(), "100.00");
+    E->SetValue(-99.9);
+    TapKey(VK_DOWN);
+    EXPECT_EQ(E->GetText(), "-100.00");
+    TapKey(VK_DOWN);
+    EXPECT_EQ(E->GetText(), "-100.00");
+    // A step that would pass the bound lands on it.
+    E->MaxValue = 10;
+    E->Increment = 0.3;
+    E->SetValue(9.8);
+    TapKey(VK_UP);
+    EXPECT_EQ(E->GetText(), "10.00");
+    // A bound with more decimals than shown still wraps from its shown value.
+    E->EditModes = 1u << femArrowWrap;
+    E->MaxValue = 10.004;
+    E->SetValue(10.004);
+    EXPECT_EQ(E->GetText(), "10.00");
+    TapKey(VK_UP);
+    EXPECT_EQ(E->GetText(), "-100.00");
+}
+
+TEST_F(FloatEditTest, SeparatorAndSignKeys)
+{
+    E->SetValue(1.5);
+    Focus(E);
+    E->SetSelStart(3);
+    TypeKeys(".");
+    EXPECT_EQ(E->GetText(), "1.50");  // a second separator: dropped
+    EXPECT_EQ(gBeeps, 0);             // silently
+    TypeKeys("-");
+    EXPECT_EQ(E->GetText(), "-1.50");  // a sign goes to the front
+    E->SetSelStart(0);
+    TypeKeys("7");
+    EXPECT_EQ(E->GetText(), "71.50");  // a digit at the sign replaces it
+    TypeKeys("a");
+    EXPECT_EQ(gBeeps, 1);
+    E->SetOverWriteMode(owOverWrite);
+    E->SetSelStart(2);
+    TypeKeys(".");
+    EXPECT_EQ(E->GetText(), "71.50");
+    EXPECT_EQ(E->GetSelStart(), 3);  // over the separator: the caret passes it
+    E->SetOverWriteMode(owInsert);
+    E->Decimals = 0;
+    E->SetText("7");
+    E->SetSelStart(1);
+    TypeKeys(".");
+    EXPECT_EQ(E->GetText(), "7");
+    TapKey(VK_RETURN, true);  // Ctrl+Enter: no line break
+    EXPECT_EQ(E->GetText(), "7");
+}
+
+// ---- selection edit ---------------------------------------------------------------------------
+
+class SelEditTest : public FmtForm {
+public:
+    void SetUp() override
+    {
+        FmtForm::SetUp();
+        E = F->SelEdit1;
+        E->EditModes = 1u << smArrowWrap;
+        E->SetSelectStr("x:Other");
+        E->SetSelectStr("a:Apple,b:Banana,c:Cherry");
+    }
+    TSelEdit* E = nullptr;
+};
+
+TEST_F(SelEditTest, ANewListShowsItsFirstItemAndKeysSelect)
+{
+    EXPECT_EQ(E->GetText(), "Apple");
+    EXPECT_EQ(E->GetValue(), 'a');
+    EXPECT_EQ(E->GetMinValue(), 'a');
+    EXPECT_EQ(E->GetMaxValue(), 'c');
+    Focus(E);
+    TypeKeys("b");
+    EXPECT_EQ(E->GetText(), "Banana");
+    EXPECT_EQ(E->GetValue(), 'b');
+    TypeKeys("C");
+    EXPECT_EQ(E->GetText(), "Cherry");
+    E->EditModes |= 1u << smCaseSensitive;
+    TypeKeys("B");
+    EXPECT_EQ(E->GetText(), "Cherry");
+    EXPECT_EQ(gBeeps, 1);
+    TypeKeys("z");
+    EXPECT_EQ(gBeeps, 2);
+    TapKey(VK_BACK);  // does nothing
+    EXPECT_EQ(E->GetText(), "Cherry");
+}
+
+TEST_F(SelEditTest, ArrowsAndSpaceStepWrappingOnlyInTheWrapMode)
+{
+    Focus(E);
+    struct Step {
+        WORD key;
+        const char* shown;
+    } wrap[] = {{VK_UP, "Banana"}, {VK_SPACE, "Cherry"}, {VK_UP, "Apple"}, {VK_DOWN, "Cherry"}};
+    for (const Step& s : wrap) {
+        TapKey(s.key);
+        EXPECT_EQ(E->GetText(), s.shown) << s.key;
+    }
+    E->EditModes = 0;
+    TapKey(VK_SPACE);
+    EXPECT_EQ(E->GetText(), "Cherry");
+    E->SetValue('a');
+    TapKey(VK_DOWN);
+    EXPECT_EQ(E->GetText(), "Apple");
+    EXPECT_EQ(E->GetValue(), 'a');
+}
+
+TEST_F(SelEditTest, GapsAndKeysOutsideTheListGiveABound)
+{
+    E->SetSelectStr("a:Apple,c:Cherry");
+    E->SetValue('b');
+    EXPECT_EQ(E->GetText(), "Apple");
+    E->SetValue('z');
+    EXPECT_EQ(E->GetText(), "Cherry");
+    E->SetValue('A');  // the other case
+    EXPECT_EQ(E->GetText(), "Apple");
+    // Bytes above 127 are neither keys nor items: no entry outside the table is read.
+    EXPECT_FALSE(E->IsValidChar('\xC8'));
+    E->SetValue(0xC8);
+    EXPECT_EQ(E->GetText(), "Cherry");
+    // Parsing: blanks after a key, a key without ':' dropped, a blank text removes the key.
+    E->SetSelectStr("q r :Red, s: ,t:,x");
+    EXPECT_EQ(E->GetText(), "Red");
+    EXPECT_EQ(E->GetSelItems('r'), "Red");
+    EXPECT_EQ(E->GetSelItems('t'), ",x");  // the first character of a text is always taken
+    EXPECT_THROW(E->GetSelItems('s'), ESelEditError);
+    EXPECT_THROW(E->GetSelItems('q'), ESelEditError);
+}
+
+TEST_F(SelEditTest, AFailedListLeavesTheOldOneWorkingAndMessagesFollowTheLanguage)
+{
+    try {
+        E->SetSelectStr("a: ,   ");
+        ADD_FAILURE() << "no exception";
+    } catch (const ESelEditError& e) {
+        EXPECT_EQ(e.Message, "Invalid AnsiString (a: ,   )");
+    }
+    EXPECT_EQ(E->GetSelectStr(), "a:Apple,b:Banana,c:Cherry");
+    E->SetValue('c');
+    EXPECT_EQ(E->GetText(), "Cherry");
+    EXPECT_EQ(E->GetSelItems('b'), "Banana");
+    E->SetSelectStr("x:Other");
+    E->SetSelectStr("a:Apple,b:Banana,c:Cherry");
+    EXPECT_EQ(E->GetText(), "Apple");
+
+    struct Case {
+        LANGID lang;
+        const char *list, *item, *outside;
+    } cases[] = {
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), "Invalid AnsiString ()", "Invalid char (SelEdit1 : z)",
+         "Invalid Char (SelEdit1 :  )"},
+        // 無効文字列です / 無効文字です
+        {MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), "\x96\xb3\x8c\xf8\x95\xb6\x8e\x9a\x97\xf1\x82\xc5\x82\xb7 ()",
+         "\x96\xb3\x8c\xf8\x95\xb6\x8e\x9a\x82\xc5\x82\xb7 (SelEdit1 : z)",
+         "\x96\xb3\x8c\xf8\x95\xb6\x8e\x9a\x82\xc5\x82\xb7 (SelEdit1 :  )"},
+    };
+    for (const Case& c : cases) {
+        gLang = c.lang;
+        try {
+            E->SetSelectStr("");
+            ADD_FAILURE();
+        } catch (const ESelEditError& e) {
+            EXPECT_EQ(Hex(e.Message), Hex(c.list));
+        }
+        try {
+            E->GetSelItems('z');
+            ADD_FAILURE();
+        } catch (const ESelEditError& e) {
+            EXPECT_EQ(Hex(e.Message), Hex(c.item));
+        }
+        try {
+            E->SetSelItems(' ', "x");
+            ADD_FAILURE();
+        } catch (const ESelEditError& e) {
+            EXPECT_EQ(Hex(e.Message), Hex(c.outside));
+        }
+    }
+    EXPECT_THROW(E->SetSelItems(127, "x"), ESelEditError);
+}
+
+TEST_F(SelEditTest, LeavingRestoresAnItemAndTheValueFollowsIt)
+{
+    E->SetValue('c');
+    Focus(E);
+    E->SetSelStart(2);
+    TapKey(VK_DELETE);
+    EXPECT_EQ(E->GetText(), "Chrry");
+    Focus(F->OKBtn);
+    EXPECT_EQ(E->GetText(), "Apple");
+    EXPECT_EQ(E->GetValue(), 'a');
+}
+
+TEST_F(SelEditTest, AddHintAppendsTheListOnceLoaded)
+{
+    TSelEdit s(nullptr);
+    s.SetName("S");
+    s.EditModes = 1u << smAddHint;
+    s.SetHint("Fruit");
+    s.SetLoading(true);
+    s.SetSelectStr("a:Apple,b:Banana");
+    s.SetValue('b');
+    s.SetLoading(false);
+    s.Loaded();
+    EXPECT_EQ(s.GetHint(), "Fruita:Apple,b:Banana");
+    EXPECT_EQ(s.GetText(), "Banana");
+    s.SetSelectStr("c:Cherry");  // the old list leaves the hint
+    EXPECT_EQ(s.GetHint(), "Fruit");
+}
+
+// ---- date and time edits ----------------------------------------------------------------------
+
+class DateTimeEditTest : public FmtForm {
+public:
+    void SetUp() override
+    {
+        FmtForm::SetUp();
+        D = F->DateEdit1;
+        T = F->TimeEdit1;
+        D->SetMinDate(0);
+        D->SetMaxDate(0);
+        D->SetCustomFormat("yyyy/MM/dd");
+        T->SetMinTime(0);
+        T->SetMaxTime(Fmtedit::SecsToTime(86400));
+    }
+    TDateEdit* D = nullptr;
+    TTimeEdit* T = nullptr;
+};
+
+TEST_F(DateTimeEditTest, BoundsClampTheDaysTheUserChooses)
+{
+    D->SetDate(Day(2000, 1, 11));
+    D->SetMaxDate(Day(2000, 1, 20));
+    D->SetMinDate(Day(2000, 1, 10));
+    Focus(D);
+    for (int i = 0; i < 3; ++i) TapKey(VK_RIGHT);  // the day field: the third of yyyy/MM/dd
+    TapKey(VK_DOWN);
+    EXPECT_EQ(D->GetAsYMDStr(), "2000/01/10");
+    TypeKeys("05");
+    EXPECT_EQ(D->GetAsYMDStr(), "2000/01/10");
+    TypeKeys("25");
+    EXPECT_EQ(D->GetAsYMDStr(), "2000/01/20");
+    // Set in code, a date outside the bounds stays until the user changes it.
+    D->SetDate(Day(2000, 2, 1));
+    EXPECT_EQ(D->GetAsYMDStr(), "2000/02/01");
+    // A bound of 0 is none.
+    D->SetMaxDate(0);
+    EXPECT_EQ(D->StoredMaxDate(), 0);
+    D->SetDate(Day(2000, 1, 19));
+    TapKey(VK_UP);
+    TapKey(VK_UP);
+    EXPECT_EQ(D->GetAsYMDStr(), "2000/01/21");
+}
+
+TEST_F(DateTimeEditTest, TimeBoundsClampBothWays)
+{
+    T->SetMinTime(Hm(9, 0));
+    T->SetMaxTime(Hm(17, 0));
+    T->SetTime(Hm(9, 30));
+    Focus(T);
+    TapKey(VK_RIGHT);  // the hour field
+    TapKey(VK_DOWN);   // 08:30
+    EXPECT_EQ(T->GetAsHMSStr(), "09:00:00");
+    T->SetTime(Hm(17, 0));
+    TapKey(VK_UP);  // 18:00
+    EXPECT_EQ(T->GetAsHMSStr(), "17:00:00");
+    EXPECT_EQ(T->GetAsSecs(), 17 * 3600);
+}
+
+TEST_F(DateTimeEditTest, EnterWithEnterNextMovesOnWithoutTheDefaultButton)
+{
+    Focus(T);
+    F->OKClicks = 0;
+    TapKey(VK_RETURN);
+    EXPECT_EQ(F->GetActiveControl(), F->OKBtn);
+    EXPECT_EQ(F->OKClicks, 0);
+    // Without it Enter goes the usual way: to the form's default button.
+    Focus(D);
+    TapKey(VK_RETURN);
+    EXPECT_EQ(F->OKClicks, 1);
+    EXPECT_EQ(F->GetActiveControl(), D);
+}
+
+TEST_F(DateTimeEditTest, AnEmptyCustomFormatShowsTheSystemsOwn)
+{
+    auto shown = [this] {
+        char text[64] = "";
+        GetWindowTextA(D->Handle(), text, sizeof text);
+        return std::string(text);
+    };
+    D->SetAsYMDStr("2001/02/03");
+    D->SetCustomFormat("'Year' yyyy");
+    EXPECT_EQ(shown(), "Year 2001");
+    D->SetCustomFormat("");
+    EXPECT_EQ(shown(), DateToStr(D->GetDate()));
+    // What an empty format text itself would do: an empty field.
+    SendMessageA(D->Handle(), DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(""));
+    EXPECT_EQ(shown(), "");
+    D->SetCustomFormat("yyyy/MM/dd");
+    EXPECT_EQ(shown(), "2001/02/03");
+}
+
+TEST_F(DateTimeEditTest, BoundSettersNeverCross)
+{
+    D->SetMinDate(Day(2000, 1, 10));
+    D->SetMaxDate(Day(2000, 1, 5));
+    EXPECT_EQ(D->GetMaxDate(), Day(2000, 1, 10));
+    D->SetMinDate(Day(2000, 2, 1));
+    EXPECT_EQ(D->GetMinDate(), Day(2000, 1, 10));
+    T->SetMaxTime(Hm(17, 0));
+    T->SetMinTime(Hm(18, 0));
+    EXPECT_EQ(T->GetMinSecs(), 17 * 3600);
+    T->SetMinSecs(3600);
+    T->SetMaxSecs(60);
+    EXPECT_EQ(T->GetMaxSecs(), 3600);
+}
+
+TEST_F(DateTimeEditTest, ValueAccessors)
+{
+    D->SetAsYMDStr("2001/02/03");
+    EXPECT_EQ(D->GetDate(), Day(2001, 2, 3));
+    EXPECT_EQ(D->GetAsYMDStr(), "2001/02/03");
+    EXPECT_EQ(D->GetAsDays(), static_cast<long>(Day(2001, 2, 3)));
+    D->SetAsDays(36000);
+    EXPECT_EQ(D->GetDate(), 36000);
+    T->SetAsHMSStr("01:02:03");
+    EXPECT_EQ(T->GetAsSecs(), 3723);
+    T->SetAsSecs(7200);
+    EXPECT_EQ(T->GetAsHMSStr(), "02:00:00");
+    EXPECT_THROW(D->SetAsString("no date"), EConvertError);
+    // A date the control refuses is an error, and the old date stays.
+    EXPECT_THROW(D->SetDate(Day(1500, 1, 1)), EConvertError);
+    EXPECT_EQ(D->GetDate(), 36000);
+    // Before day 0 the time of day is the fraction counted from midnight.
+    TDateTimeEdit early(nullptr);
+    early.SetDate(-1);
+    early.SetTime(0.25);
+    EXPECT_EQ(early.GetDate(), -1);
+    EXPECT_EQ(early.GetTime(), 0.25);
+    EXPECT_EQ(early.GetAsHMSStr(), "06:00:00");
+}
+
+}  // namespace
