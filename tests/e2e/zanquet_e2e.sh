@@ -87,7 +87,7 @@ keys_mode0() {
   end_key
   local p
   p=$(seconds_shown)
-  check "a second End paused it at $p s" between "$p" 2 3
+  check "a second End paused it at $p s" between "$p" "$s" $((s + 2))
   sleep 1.5
   check "paused, the label stands still" label_is "$p"
   top_rows
