@@ -1,5 +1,6 @@
 // Exceptions and small string helpers shared by every layer.
 #pragma once
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -43,3 +44,7 @@ std::string Format(const char* fmt, ...);
 bool TryStrToInt(const std::string& s, int& value);
 int StrToIntDef(const std::string& s, int def);
 int StrToInt(const std::string& s);  // raises EConvertError
+
+// A whole number with the user's locale's thousands separator and grouping
+// ("1,234,567"), no decimals.
+std::string FormatGroupedNumber(int64_t value);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "ClearCtrl.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FormStream.h"
@@ -43,6 +44,7 @@ void RegisterFormClasses()
                     TRBtn>();
     RegisterClasses<TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TCSpinButton, TCSpinEdit, TOpenDialog>();
     RegisterClasses<TRevisedSpinEdit, TIntEdit>();
+    ClearCtrl::Register();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

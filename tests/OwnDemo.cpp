@@ -1,0 +1,30 @@
+#include "OwnDemo.h"
+
+#include "FormStream.h"
+#include "TestUtil.h"
+#include "TypInfo.h"
+
+TOwnDemo::TOwnDemo(TComponent* owner) : TForm(owner) { ReadComponentResource(this); }
+
+PUBLISHED(TOwnDemo, TForm)
+{
+    p.Field("ClearButton1", &TOwnDemo::ClearButton1);
+    p.Field("ClearButton2", &TOwnDemo::ClearButton2);
+    p.Field("ClearPanel1", &TOwnDemo::ClearPanel1);
+    p.Field("Label1", &TOwnDemo::Label1);
+    p.Method("ClearButton1Click", &TOwnDemo::ClearButton1Click);
+}
+
+void MoveMouse(int x, int y) { SendMouse(MOUSEEVENTF_MOVE, x, y); }
+void LeftDown() { SendMouse(MOUSEEVENTF_LEFTDOWN); }
+void LeftUp() { SendMouse(MOUSEEVENTF_LEFTUP); }
+
+POINT ScreenOf(TControl* c, int x, int y) { return c->ClientToScreen(POINT{x, y}); }
+
+TColor ScreenPixel(POINT p)
+{
+    HDC dc = GetDC(nullptr);
+    COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(nullptr, dc);
+    return static_cast<TColor>(c);
+}

@@ -1,0 +1,32 @@
+// The demonstration form of the other own controls, read from its form data,
+// and what the window tests of those controls share.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "ClearCtrl.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+class TOwnDemo : public TForm {
+public:
+    explicit TOwnDemo(TComponent* owner);
+
+    TClearButton* ClearButton1 = nullptr;
+    TClearButton* ClearButton2 = nullptr;
+    TClearPanel* ClearPanel1 = nullptr;
+    TLabel* Label1 = nullptr;
+
+    int Clicks = 0;
+    void ClearButton1Click(TObject*) { ++Clicks; }
+};
+
+// Real input: the cursor to a screen point, a left press and release.
+void MoveMouse(int x, int y);
+void LeftDown();
+void LeftUp();
+// The screen point of a control's client point.
+POINT ScreenOf(TControl* c, int x, int y);
+// The colour on the screen at a screen point.
+TColor ScreenPixel(POINT p);
