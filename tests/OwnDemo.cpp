@@ -12,12 +12,25 @@ PUBLISHED(TOwnDemo, TForm)
     p.Field("ClearButton2", &TOwnDemo::ClearButton2);
     p.Field("ClearPanel1", &TOwnDemo::ClearPanel1);
     p.Field("Label1", &TOwnDemo::Label1);
+    p.Field("DigitBar1", &TOwnDemo::DigitBar1);
     p.Method("ClearButton1Click", &TOwnDemo::ClearButton1Click);
 }
 
 void MoveMouse(int x, int y) { SendMouse(MOUSEEVENTF_MOVE, x, y); }
 void LeftDown() { SendMouse(MOUSEEVENTF_LEFTDOWN); }
 void LeftUp() { SendMouse(MOUSEEVENTF_LEFTUP); }
+
+void PressKey(WORD vk)
+{
+    INPUT in[2]{};
+    for (INPUT& i : in) {
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    }
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof in[0]);
+}
 
 POINT ScreenOf(TControl* c, int x, int y) { return c->ClientToScreen(POINT{x, y}); }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ClearCtrl.h"
+#include "DigitBar.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 
@@ -17,6 +18,7 @@ public:
     TClearButton* ClearButton2 = nullptr;
     TClearPanel* ClearPanel1 = nullptr;
     TLabel* Label1 = nullptr;
+    TDigitBar* DigitBar1 = nullptr;
 
     int Clicks = 0;
     void ClearButton1Click(TObject*) { ++Clicks; }
@@ -26,6 +28,8 @@ public:
 void MoveMouse(int x, int y);
 void LeftDown();
 void LeftUp();
+// A real key press and release.
+void PressKey(WORD vk);
 // The screen point of a control's client point.
 POINT ScreenOf(TControl* c, int x, int y);
 // The colour on the screen at a screen point.

@@ -19,6 +19,7 @@
 #include "Classes.h"
 #include "ClearCtrl.h"
 #include "Dialogs.h"
+#include "DigitBar.h"
 #include "ExtCtrls.h"
 #include "FormStream.h"
 #include "FormText.h"
@@ -45,6 +46,7 @@ void RegisterFormClasses()
     RegisterClasses<TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TCSpinButton, TCSpinEdit, TOpenDialog>();
     RegisterClasses<TRevisedSpinEdit, TIntEdit>();
     ClearCtrl::Register();
+    DigitBar::Register();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

@@ -53,4 +53,12 @@ object OwnDemo: TOwnDemo
       ParentFont = False
     end
   end
+  object DigitBar1: TDigitBar
+    Left = 130
+    Top = 10
+    Height = 150
+    Max = 100
+    Position = 42
+    TabOrder = 0
+  end
 end
