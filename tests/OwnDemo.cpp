@@ -13,7 +13,13 @@ PUBLISHED(TOwnDemo, TForm)
     p.Field("ClearPanel1", &TOwnDemo::ClearPanel1);
     p.Field("Label1", &TOwnDemo::Label1);
     p.Field("DigitBar1", &TOwnDemo::DigitBar1);
+    p.Field("CBIPool1", &TOwnDemo::CBIPool1);
+    p.Field("CBtn1", &TOwnDemo::CBtn1);
+    p.Field("CBtn2", &TOwnDemo::CBtn2);
+    p.Field("CBtn3", &TOwnDemo::CBtn3);
+    p.Field("Btn1", &TOwnDemo::Btn1);
     p.Method("ClearButton1Click", &TOwnDemo::ClearButton1Click);
+    p.Method("Btn1Click", &TOwnDemo::Btn1Click);
 }
 
 void MoveMouse(int x, int y) { SendMouse(MOUSEEVENTF_MOVE, x, y); }

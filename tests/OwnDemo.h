@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Btn.h"
 #include "ClearCtrl.h"
 #include "DigitBar.h"
 #include "Forms.h"
@@ -19,9 +20,16 @@ public:
     TClearPanel* ClearPanel1 = nullptr;
     TLabel* Label1 = nullptr;
     TDigitBar* DigitBar1 = nullptr;
+    TCBIPool* CBIPool1 = nullptr;
+    TCBtn* CBtn1 = nullptr;
+    TCBtn* CBtn2 = nullptr;
+    TCBtn* CBtn3 = nullptr;
+    TBtn* Btn1 = nullptr;
 
     int Clicks = 0;
     void ClearButton1Click(TObject*) { ++Clicks; }
+    // The owner of an image button sets its check state.
+    void Btn1Click(TObject*) { Btn1->SetChecked(!Btn1->GetChecked()); }
 };
 
 // Real input: the cursor to a screen point, a left press and release.

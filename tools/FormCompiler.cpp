@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Btn.h"
 #include "Classes.h"
 #include "ClearCtrl.h"
 #include "Dialogs.h"
@@ -47,6 +48,7 @@ void RegisterFormClasses()
     RegisterClasses<TRevisedSpinEdit, TIntEdit>();
     ClearCtrl::Register();
     DigitBar::Register();
+    Btn::Register();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

@@ -61,4 +61,40 @@ object OwnDemo: TOwnDemo
     Position = 42
     TabOrder = 0
   end
+  object CBIPool1: TCBIPool
+    Left = 400
+    Top = 4
+    Glyph1_off = file 'glyph_off.bmp'
+    Glyph2_on = file 'glyph_on.bmp'
+    Glyph3_xxx = file 'glyph_xxx.bmp'
+    Glyph4_off_in = file 'glyph_off_in.bmp'
+    Glyph5_on_in = file 'glyph_on_in.bmp'
+  end
+  object CBtn1: TCBtn
+    Left = 180
+    Top = 10
+    Pool = CBIPool1
+    TabOrder = 1
+    TabStop = True
+  end
+  object CBtn2: TCBtn
+    Left = 180
+    Top = 40
+    Checked = True
+    Pool = CBIPool1
+  end
+  object CBtn3: TCBtn
+    Left = 180
+    Top = 70
+    Enabled = False
+    Pool = CBIPool1
+  end
+  object Btn1: TBtn
+    Left = 230
+    Top = 10
+    Glyph1_off = file 'glyph_off.bmp'
+    Glyph2_on = file 'glyph_on.bmp'
+    Glyph4_off_in = file 'glyph_off_in.bmp'
+    OnClick = Btn1Click
+  end
 end
