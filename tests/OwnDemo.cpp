@@ -18,8 +18,10 @@ PUBLISHED(TOwnDemo, TForm)
     p.Field("CBtn2", &TOwnDemo::CBtn2);
     p.Field("CBtn3", &TOwnDemo::CBtn3);
     p.Field("Btn1", &TOwnDemo::Btn1);
+    p.Field("EllipsisEdit1", &TOwnDemo::EllipsisEdit1);
     p.Method("ClearButton1Click", &TOwnDemo::ClearButton1Click);
     p.Method("Btn1Click", &TOwnDemo::Btn1Click);
+    p.Method("EllipsisEdit1EllipsisClick", &TOwnDemo::EllipsisEdit1EllipsisClick);
 }
 
 void MoveMouse(int x, int y) { SendMouse(MOUSEEVENTF_MOVE, x, y); }

@@ -8,6 +8,7 @@
 #include "Btn.h"
 #include "ClearCtrl.h"
 #include "DigitBar.h"
+#include "ELIEDIT.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 
@@ -25,8 +26,16 @@ public:
     TCBtn* CBtn2 = nullptr;
     TCBtn* CBtn3 = nullptr;
     TBtn* Btn1 = nullptr;
+    TEllipsisEdit* EllipsisEdit1 = nullptr;
 
     int Clicks = 0;
+    int EllipsisClicks = 0;
+    TObject* EllipsisSender = nullptr;
+    void EllipsisEdit1EllipsisClick(TObject* Sender)
+    {
+        ++EllipsisClicks;
+        EllipsisSender = Sender;
+    }
     void ClearButton1Click(TObject*) { ++Clicks; }
     // The owner of an image button sets its check state.
     void Btn1Click(TObject*) { Btn1->SetChecked(!Btn1->GetChecked()); }

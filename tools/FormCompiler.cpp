@@ -20,6 +20,7 @@
 #include "Classes.h"
 #include "ClearCtrl.h"
 #include "Dialogs.h"
+#include "ELIEDIT.h"
 #include "DigitBar.h"
 #include "ExtCtrls.h"
 #include "FormStream.h"
@@ -49,6 +50,7 @@ void RegisterFormClasses()
     ClearCtrl::Register();
     DigitBar::Register();
     Btn::Register();
+    RegisterClasses<TEllipsisEdit>();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

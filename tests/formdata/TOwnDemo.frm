@@ -97,4 +97,13 @@ object OwnDemo: TOwnDemo
     Glyph4_off_in = file 'glyph_off_in.bmp'
     OnClick = Btn1Click
   end
+  object EllipsisEdit1: TEllipsisEdit
+    Left = 180
+    Top = 160
+    Width = 200
+    Text = 'C:\alarm.wav'
+    EllipsisHint = 'ファイルを選ぶ'
+    TabOrder = 2
+    OnEllipsisClick = EllipsisEdit1EllipsisClick
+  end
 end
