@@ -47,4 +47,33 @@ import -window root -crop 420x300+280+250 +repage "$out/kelmo-settings-dialog.pn
 kill "$KZ_APP_PID" 2>/dev/null || true
 wait "$KZ_APP_PID" 2>/dev/null || true
 rm -rf "$dir"
+# The demonstration form of the other own controls: at rest, with the mouse
+# over the first transparent button (hot), and with that button held down.
+kz_start_owndemo() {
+  local dir=$1
+  cp "$KZ_BUILD/tests/owndemo.exe" "$dir/"
+  (cd "$dir" && exec "${KZ_WINE_RUN[@]}" owndemo.exe) >/dev/null 2>&1 &
+  KZ_APP_PID=$!
+}
+dir=$(mktemp -d)
+xdotool mousemove 1000 900
+kz_start_owndemo "$dir"
+kz_wait_window "own controls" 150 >/dev/null || { echo "no window for the demonstration form" >&2; exit 1; }
+sleep 1.5
+shot() {
+  import -window root -crop 420x200+60+60 +repage "$out/owncontrols-$1.png"
+  convert "$out/owncontrols-$1.png" -scale 200% "$out/owncontrols-$1-x2.png"
+}
+shot rest
+xdotool mousemove 140 91
+sleep 0.8
+shot hot
+xdotool mousedown 1
+sleep 0.8
+shot pressed
+xdotool mouseup 1
+xdotool mousemove 1000 900
+kill "$KZ_APP_PID" 2>/dev/null || true
+wait "$KZ_APP_PID" 2>/dev/null || true
+rm -rf "$dir"
 echo "screenshots in $out"

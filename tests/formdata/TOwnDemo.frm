@@ -5,7 +5,7 @@ object OwnDemo: TOwnDemo
   Caption = 'own controls'
   ClientWidth = 420
   ClientHeight = 200
-  Color = 14737632
+  Color = 14344676
   Font.Charset = SHIFTJIS_CHARSET
   Font.Color = clWindowText
   Font.Height = -12
@@ -16,6 +16,7 @@ object OwnDemo: TOwnDemo
     Top = 10
     Caption = 'OK'
     Picture = file 'clearbtn.bmp'
+    HotLightDepth = 40
     Font.Charset = SHIFTJIS_CHARSET
     Font.Color = clWhite
     Font.Height = -16
@@ -54,7 +55,7 @@ object OwnDemo: TOwnDemo
     end
   end
   object DigitBar1: TDigitBar
-    Left = 130
+    Left = 172
     Top = 10
     Height = 150
     Max = 100
@@ -71,26 +72,26 @@ object OwnDemo: TOwnDemo
     Glyph5_on_in = file 'glyph_on_in.bmp'
   end
   object CBtn1: TCBtn
-    Left = 180
+    Left = 222
     Top = 10
     Pool = CBIPool1
     TabOrder = 1
     TabStop = True
   end
   object CBtn2: TCBtn
-    Left = 180
+    Left = 222
     Top = 40
     Checked = True
     Pool = CBIPool1
   end
   object CBtn3: TCBtn
-    Left = 180
+    Left = 222
     Top = 70
     Enabled = False
     Pool = CBIPool1
   end
   object Btn1: TBtn
-    Left = 230
+    Left = 272
     Top = 10
     Glyph1_off = file 'glyph_off.bmp'
     Glyph2_on = file 'glyph_on.bmp'
@@ -98,7 +99,7 @@ object OwnDemo: TOwnDemo
     OnClick = Btn1Click
   end
   object EllipsisEdit1: TEllipsisEdit
-    Left = 180
+    Left = 210
     Top = 160
     Width = 200
     Text = 'C:\alarm.wav'
