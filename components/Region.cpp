@@ -11,22 +11,6 @@
 
 namespace {
 
-// Deletes a region on every path unless it was handed on.
-struct TRgnOwner {
-    HRGN H;
-    explicit TRgnOwner(HRGN h) : H(h) {}
-    ~TRgnOwner()
-    {
-        if (H) DeleteObject(H);
-    }
-    HRGN Release()
-    {
-        HRGN h = H;
-        H = nullptr;
-        return h;
-    }
-};
-
 // Every list alive, so that a control being freed can leave all of them.
 std::set<TRgnList*>& LiveLists()
 {

@@ -320,6 +320,7 @@ void TControl::SetEnabled(bool value)
     if (value == FEnabled) return;
     FEnabled = value;
     Invalidate();
+    Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
 void TControl::SetCaption(const std::string& value)
@@ -457,6 +458,10 @@ void TControl::Dispatch(TMessage& Message)
     case WM_MOUSEMOVE:
         MouseMove(KeysToShift(Message.WParam), GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
         return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+        if (FParent) FParent->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
     default: DefaultHandler(Message);
     }
 }
@@ -565,7 +570,7 @@ TWinControl::~TWinControl()
     for (TControl* c : FControls) c->FParent = nullptr;
     FControls.clear();
     FTabList.clear();
-    FCaptureControl = FClickedControl = FMouseTarget = nullptr;
+    FCaptureControl = FClickedControl = FMouseTarget = FMouseHover = nullptr;
     if (FHandle) {
         RemoveHintTool();
         // What is left of the object is no place for the window's last messages.
@@ -670,6 +675,7 @@ void TWinControl::CreateWnd()
     if (!h) throw EOutOfResources(Format("ウィンドウ %s を作成できません", GetName().c_str()));
     FHandle = h;
     UpdateBoundsFromWindow();
+    CheckResize();
     if (SubClassed()) SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->Handle()), FALSE);
     if (FImeMode != imDontCare) ApplyImeMode();
     UpdateHintTool();
@@ -737,10 +743,14 @@ void TWinControl::InsertControl(TControl* c)
     } else {
         c->Invalidate();
     }
+    if (c->FAlign != alNone) AlignControls();
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
 }
 
 void TWinControl::RemoveControl(TControl* c)
 {
+    if (!InState(csDestroying)) Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 0);
+    if (c == FMouseHover) FMouseHover = nullptr;
     if (!c->IsWindowed()) c->Invalidate();
     // A windowed control being destroyed is no longer one here (its own
     // destructor has run, and has defocused it): it goes by its address.
@@ -828,6 +838,7 @@ void TWinControl::SetVisible(bool value)
         ShowWindow(FHandle, !value ? SW_HIDE : GetParent() ? SW_SHOWNA : SW_SHOW);
     else if (value && (!GetParent() || GetParent()->HandleAllocated()))
         HandleNeeded();  // made visible
+    Perform(CM_SHOWINGCHANGED, 0, 0);
 }
 
 void TWinControl::SetEnabled(bool value)
@@ -836,6 +847,7 @@ void TWinControl::SetEnabled(bool value)
     FEnabled = value;
     if (FHandle) EnableWindow(FHandle, value);
     Invalidate();
+    Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
 void TWinControl::BringToFront()
@@ -887,6 +899,7 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
         if (FHintTool) RelayHint(Message);
+        if (Message.Msg == WM_MOUSEMOVE) TrackMouseHover(POINT{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
         WndMouse(Message);
         return;
     case WM_PAINT:
@@ -909,7 +922,18 @@ void TWinControl::Dispatch(TMessage& Message)
         if (reinterpret_cast<HWND>(Message.LParam) != FHandle) CancelMouse();
         break;
     case WM_CANCELMODE: CancelMouse(); break;
-    case WM_WINDOWPOSCHANGED: UpdateBoundsFromWindow(); break;
+    case WM_WINDOWPOSCHANGED:
+        UpdateBoundsFromWindow();
+        CheckResize();
+        break;
+    case WM_MOUSELEAVE:
+        SetMouseHover(nullptr);
+        break;
+    case WM_SETCURSOR: WMSetCursor(Message); return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+        if (GetParent()) GetParent()->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
     case WM_SETFOCUS:
         DefaultHandler(Message);
         if (!InState(csDestroying)) SetFocusedControl(this);
@@ -1315,10 +1339,12 @@ void TWinControl::SetCaptureControl(TControl* c)
 
 void TWinControl::CancelMouse()
 {
+    TControl* held = FCaptureControl;
     FCaptureControl = nullptr;
     FClickedControl = nullptr;
     FButtonsDown = 0;
     if (FHandle && GetCapture() == FHandle) ReleaseCapture();
+    if (held) held->Perform(CM_CAPTURELOST, 0, 0);
 }
 
 void TWinControl::WMContextMenu(TMessage& m)
@@ -1395,6 +1421,164 @@ void TCustomControl::PaintWindow(HDC dc)
 {
     TCanvasPaint paint(FCanvas, dc);
     Paint();
+}
+
+// ---- alignment, hover, cursor, resize ---------------------------------------------------
+
+const std::vector<TIdentMapEntry> CursorIdents = {
+    {"crDefault", crDefault}, {"crArrow", crArrow},       {"crCross", crCross},         {"crIBeam", crIBeam},
+    {"crSizeNESW", crSizeNESW}, {"crSizeNS", crSizeNS},   {"crSizeNWSE", crSizeNWSE},   {"crSizeWE", crSizeWE},
+    {"crUpArrow", crUpArrow}, {"crHourGlass", crHourGlass}, {"crDrag", crDrag},         {"crNo", crNo},
+    {"crHandPoint", crHandPoint}, {"crSizeAll", crSizeAll},
+};
+
+HCURSOR CursorHandle(TCursor c)
+{
+    LPCSTR id;
+    switch (c) {
+    case crCross: id = IDC_CROSS; break;
+    case crIBeam: id = IDC_IBEAM; break;
+    case crSizeNESW: id = IDC_SIZENESW; break;
+    case crSizeNS: id = IDC_SIZENS; break;
+    case crSizeNWSE: id = IDC_SIZENWSE; break;
+    case crSizeWE: id = IDC_SIZEWE; break;
+    case crUpArrow: id = IDC_UPARROW; break;
+    case crHourGlass: id = IDC_WAIT; break;
+    case crNo: id = IDC_NO; break;
+    case crHandPoint: id = IDC_HAND; break;
+    case crSizeAll: id = IDC_SIZEALL; break;
+    default: id = IDC_ARROW; break;  // crDrag has no system cursor of its own
+    }
+    return LoadCursorA(nullptr, id);
+}
+
+void TControl::SetAlign(TAlign value)
+{
+    if (value == FAlign) return;
+    FAlign = value;
+    if (FParent) FParent->AlignControls();
+}
+
+// Top and bottom take the whole width first, then left and right the height
+// that is left, then alClient the rest, each group in child order.
+void TWinControl::AlignControls()
+{
+    RECT r = GetClientRect();
+    static const TAlign kOrder[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign a : kOrder) {
+        for (size_t i = 0; i < FControls.size(); ++i) {
+            TControl* c = FControls[i];
+            if (c->FAlign != a || !c->FVisible) continue;
+            int w = c->FWidth, h = c->FHeight;
+            int cw = std::max<int>(0, r.right - r.left), ch = std::max<int>(0, r.bottom - r.top);
+            switch (a) {
+            case alTop: c->SetBounds(r.left, r.top, cw, h); r.top += c->FHeight; break;
+            case alBottom: c->SetBounds(r.left, r.bottom - h, cw, h); r.bottom -= c->FHeight; break;
+            case alLeft: c->SetBounds(r.left, r.top, w, ch); r.left += c->FWidth; break;
+            case alRight: c->SetBounds(r.right - w, r.top, w, ch); r.right -= c->FWidth; break;
+            default: c->SetBounds(r.left, r.top, cw, ch); break;
+            }
+        }
+    }
+}
+
+// Only a change of size counts: SetWindowRgn, for one, reports a position
+// change with the size the window already had.
+void TWinControl::CheckResize()
+{
+    if (FWidth == FResizedWidth && FHeight == FResizedHeight) return;
+    FResizedWidth = FWidth, FResizedHeight = FHeight;
+    AlignControls();
+    Resize();
+}
+
+void TWinControl::TrackMouseHover(POINT pt)
+{
+    TControl* c = ControlAtPos(pt);
+    if (!c) c = this;
+    if (c == FMouseHover) return;
+    if (!FMouseHover) {
+        // The system tells of the leaving (WM_MOUSELEAVE) once per request.
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, FHandle, 0};
+        TrackMouseEvent(&tme);
+    }
+    SetMouseHover(c);
+}
+
+void TWinControl::SetMouseHover(TControl* c)
+{
+    TControl* old = FMouseHover;
+    if (c == old) return;
+    FMouseHover = c;
+    if (old) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
+    // The leave handler may have moved things: enter only what is still ours.
+    if (c && FMouseHover == c) c->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(c));
+}
+
+void TWinControl::WMSetCursor(TMessage& m)
+{
+    if (reinterpret_cast<HWND>(m.WParam) == FHandle && LOWORD(m.LParam) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        ::ScreenToClient(FHandle, &p);
+        TControl* c = ControlAtPos(p, true);
+        if (!c) c = this;
+        if (c->Cursor != crDefault) {
+            SetCursor(CursorHandle(c->Cursor));
+            m.Result = 1;
+            return;
+        }
+    }
+    DefaultHandler(m);
+}
+
+namespace {
+
+// The visible child of parent under a point of parent's client area, its
+// window region honoured, disabled windows included; null for none.
+HWND ChildWindowAt(HWND parent, POINT client)
+{
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(h)) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+        if (!PtInRect(&r, client)) continue;
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        bool inside = true;
+        if (rgn && GetWindowRgn(h, rgn) != ERROR) inside = PtInRegion(rgn, client.x - r.left, client.y - r.top) != 0;
+        if (rgn) DeleteObject(rgn);
+        if (inside) return h;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TControl* FindControlAtPos(POINT screen)
+{
+    HWND h = WindowFromPoint(screen);
+    if (!h) return nullptr;
+    // Up to the top-level window, then down again: WindowFromPoint skips
+    // disabled children, and the search must not.
+    while (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) {
+        HWND p = GetParent(h);
+        if (!p) break;
+        h = p;
+    }
+    for (;;) {
+        POINT c = screen;
+        ::ScreenToClient(h, &c);
+        HWND child = ChildWindowAt(h, c);
+        if (!child) break;
+        h = child;
+    }
+    TWinControl* w = TWinControl::FromHandle(h);
+    if (!w) return nullptr;
+    POINT c = screen;
+    ::ScreenToClient(h, &c);
+    TControl* hit = w->ControlAtPos(c, true);
+    return hit ? hit : w;
 }
 
 // ---- published ------------------------------------------------------------------------------

@@ -40,6 +40,20 @@ constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
 constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
 constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;  // LParam: the NMHDR, hwndFrom the control's window
 
+// The mouse came over / left a control (LParam: that control). A control
+// hands both on to its parent, so a container hears of its children too.
+constexpr UINT CM_MOUSEENTER = CM_BASE + 6;
+constexpr UINT CM_MOUSELEAVE = CM_BASE + 7;
+// Enabled or Visible changed (after the change).
+constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 8;
+constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 9;
+// To a parent: WParam the child, LParam 1 when it was inserted, 0 when it is
+// about to be removed (it is still in the list).
+constexpr UINT CM_CONTROLCHANGE = CM_BASE + 10;
+// To the control that held the mouse capture when another window took it
+// (a menu or dialog opened during a press): the press is over.
+constexpr UINT CM_CAPTURELOST = CM_BASE + 11;
+
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
 using TMessageBeepFunc = BOOL(WINAPI*)(UINT uType);
 extern TMessageBeepFunc ControlsMessageBeep;
@@ -77,10 +91,24 @@ enum TControlStyleFlag : unsigned {
     csCaptureMouse = 1u << 0,  // keeps the mouse from a press until every button is up
     csClickEvents = 1u << 1,   // a left press released inside raises OnClick
     csDoubleClicks = 1u << 2,  // without it the second press of a double click is a plain press
+    csAcceptsControls = 1u << 3,  // a form may place child controls inside it
+    csSetCaption = 1u << 4,       // takes its name as caption while that is unset
+    csOpaque = 1u << 5,           // paints its whole rectangle
 };
 using TControlStyle = unsigned;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// Where a control keeps itself inside its parent's client area.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Mouse cursors: crDefault is the window class's own (the arrow).
+using TCursor = int;
+constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNo = -18,
+                  crHandPoint = -21, crSizeAll = -22;
+extern const std::vector<TIdentMapEntry> CursorIdents;
+// The system cursor of one of the values above (the arrow for crDefault).
+HCURSOR CursorHandle(TCursor c);
 
 // What a modal run of a form ended with (a button's ModalResult).
 using TModalResult = int;
@@ -216,6 +244,12 @@ public:
 
     TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     TPopupMenuHook* PopupMenu = nullptr;  // not owned; the form owns its menus
+    TCursor Cursor = crDefault;           // shown while the mouse is over the control (WM_SETCURSOR)
+    int Tag = 0;                          // free for the control's user
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign value);
+    // Called once the control's size really changed (a window: as its window reports it).
+    virtual void Resize() {}
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
@@ -240,6 +274,7 @@ protected:
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     bool FEnabled = true;
+    TAlign FAlign = alNone;
 
 private:
     void ButtonDown(TMessage& m, TMouseButton button, bool dbl);
@@ -364,6 +399,8 @@ public:
     // The topmost visible windowless child whose rectangle holds p (client
     // coordinates); disabled ones count only when allowDisabled.
     TControl* ControlAtPos(POINT p, bool allowDisabled = false) const;
+    // Lays the children with an Align other than alNone out in the client area.
+    void AlignControls();
 
     TBrush* GetBrush() const { return FBrush; }
 
@@ -442,7 +479,19 @@ private:
     TControl* FClickedControl = nullptr;  // took the left press that may become a click
     TControl* FMouseTarget = nullptr;     // being handed a mouse message now
     unsigned FButtonsDown = 0;            // presses seen and not cancelled, bit per TMouseButton
+    TControl* FMouseHover = nullptr;      // this window or a windowless child: the last one entered
+    int FResizedWidth = -1, FResizedHeight = -1;  // the size Resize() was last called for
+    void TrackMouseHover(POINT pt);
+    void SetMouseHover(TControl* c);
+    void CheckResize();
+    void WMSetCursor(TMessage& m);
 };
+
+// The control under a screen point, disabled ones included: the windows are
+// searched as the system sees them (a window region cuts its window), then the
+// windowless children of the window found. Null when no control of this
+// program is there.
+TControl* FindControlAtPos(POINT screen);
 
 // A windowed control that paints itself through its canvas.
 class TCustomControl : public TWinControl {

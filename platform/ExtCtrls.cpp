@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Application.h"
 #include "TypInfo.h"
 
 // One item's radio button. The group decides which one is checked; the
@@ -186,4 +187,64 @@ PUBLISHED(TRadioGroup, TCustomGroupBox)
     p.Int("Columns", &TRadioGroup::GetColumns, &TRadioGroup::SetColumns, 1);
     p.Strings("Items", &TRadioGroup::GetItems);
     p.Int("ItemIndex", &TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex, -1);
+}
+
+// ---- TTimer -------------------------------------------------------------------------------------
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
+{
+    static bool registered = false;
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &TTimer::WndProc;
+        wc.hInstance = inst;
+        wc.lpszClassName = "KzTimerWindow";
+        RegisterClassA(&wc);
+        registered = true;
+    }
+    FWindow = CreateWindowExA(0, "KzTimerWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    if (!FWindow) throw EOutOfResources("タイマーのウィンドウを作成できません");
+    SetWindowLongPtrA(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TTimer::~TTimer()
+{
+    KillTimer(FWindow, 1);
+    DestroyWindow(FWindow);
+}
+
+void TTimer::SetEnabled(bool value)
+{
+    FEnabled = value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(unsigned value)
+{
+    FInterval = value;
+    UpdateTimer();
+}
+
+void TTimer::UpdateTimer()
+{
+    KillTimer(FWindow, 1);
+    if (FEnabled && FInterval > 0 && !InState(csDesigning)) SetTimer(FWindow, 1, FInterval, nullptr);
+}
+
+// No exception leaves the window procedure: the error box shows it.
+LRESULT CALLBACK TTimer::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_TIMER) {
+        auto* t = reinterpret_cast<TTimer*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (t && t->OnTimer) {
+            try {
+                t->OnTimer(t);
+            } catch (...) {
+                Application->HandleException(std::current_exception());
+            }
+        }
+        return 0;
+    }
+    return DefWindowProcA(h, msg, wp, lp);
 }

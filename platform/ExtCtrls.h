@@ -46,3 +46,27 @@ private:
     int FItemIndex = -1;
     int FColumns = 1;
 };
+
+// A timer of the message loop: OnTimer comes on the user-interface thread
+// every Interval milliseconds while Enabled (and Interval > 0). Changing
+// Interval or Enabled starts the period again.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    unsigned GetInterval() const { return FInterval; }
+    void SetInterval(unsigned value);
+
+    TNotifyEvent OnTimer;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+    void UpdateTimer();
+
+    HWND FWindow = nullptr;  // message-only window that receives WM_TIMER
+    bool FEnabled = true;
+    unsigned FInterval = 1000;
+};

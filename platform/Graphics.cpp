@@ -1,5 +1,6 @@
 #include "Graphics.h"
 
+#include "FormStream.h"
 #include "TypInfo.h"
 
 #include <algorithm>
@@ -936,4 +937,76 @@ PUBLISHED(TFont, TObject)
 PUBLISHED(TBitmap, TObject)
 {
     p.Data(&TBitmap::LoadFromStream, &TBitmap::SaveToStream, [](TBitmap* b) { return !b->Empty(); });
+}
+
+// ---- colour steps, text measure, picture, bitmap resources ---------------------------------
+
+namespace {
+
+TColor StepColor(TColor c, int n)
+{
+    COLORREF rgb = ColorToRGB(c);
+    auto ch = [n](int v) { return static_cast<BYTE>(std::min(255, std::max(0, v + n))); };
+    return static_cast<TColor>(RGB(ch(GetRValue(rgb)), ch(GetGValue(rgb)), ch(GetBValue(rgb))));
+}
+
+}  // namespace
+
+TColor LightenColor(TColor c, int n) { return StepColor(c, n); }
+TColor DarkenColor(TColor c, int n) { return StepColor(c, -n); }
+
+int TCanvas::DrawText(const std::string& text, RECT& r, UINT flags)
+{
+    HDC dc = RequireState(stFont | stBrush);
+    if (Brush->Style == bsClear) {
+        SetBkMode(dc, TRANSPARENT);
+    } else {
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, ColorToRGB(Brush->Color));
+    }
+    return ::DrawTextA(dc, text.c_str(), Len(text), &r, flags);
+}
+
+TPicture::TPicture() : FBitmap(new TBitmap)
+{
+    FBitmap->OnChange = [this](TObject*) {
+        if (OnChange) OnChange(this);
+    };
+}
+
+TPicture::~TPicture() { delete FBitmap; }
+
+void TPicture::Assign(const TPicture* source) { AssignBitmap(source ? source->FBitmap : nullptr); }
+
+void TPicture::AssignBitmap(const TBitmap* source) { FBitmap->Assign(source); }
+
+void LoadBitmapResource(TBitmap* bmp, const char* name)
+{
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC res = FindResourceA(module, name, MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+    HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+    const void* bytes = data ? LockResource(data) : nullptr;
+    DWORD size = res ? SizeofResource(module, res) : 0;
+    if (!bytes || size < sizeof(BITMAPINFOHEADER)) throw EResNotFound(Format("リソース %s が見つかりません", name));
+    // A bitmap resource is a BMP file without its file header.
+    BITMAPINFOHEADER ih;
+    std::memcpy(&ih, bytes, sizeof ih);
+    DWORD colors = ih.biBitCount <= 8 ? (ih.biClrUsed ? ih.biClrUsed : (1u << ih.biBitCount)) : 0;
+    DWORD masks = ih.biCompression == BI_BITFIELDS && ih.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4D42;
+    fh.bfSize = static_cast<DWORD>(sizeof fh + size);
+    fh.bfOffBits = static_cast<DWORD>(sizeof fh + ih.biSize + masks + colors * 4);
+    TMemoryStream s;
+    s.WriteBuffer(&fh, sizeof fh);
+    s.WriteBuffer(bytes, static_cast<int32_t>(size));
+    s.SetPosition(0);
+    bmp->LoadFromStream(s);
+}
+
+PUBLISHED(TPicture, TObject)
+{
+    p.Data([](TPicture* pic, TStream& s) { pic->GetBitmap()->LoadFromStream(s); },
+           [](TPicture* pic, TStream& s) { pic->GetBitmap()->SaveToStream(s); },
+           [](TPicture* pic) { return !pic->GetBitmap()->Empty(); });
 }

@@ -173,6 +173,9 @@ public:
     void TextOut(int x, int y, const std::string& text);
     void TextRect(const RECT& r, int x, int y, const std::string& text);  // clipped to r
     SIZE TextExtent(const std::string& text);
+    // DrawTextA with the canvas's font: with DT_CALCRECT r becomes the text's
+    // extent (line by line for a text with line breaks). Returns the height.
+    int DrawText(const std::string& text, RECT& r, UINT flags);
     int TextWidth(const std::string& text) { return TextExtent(text).cx; }
     int TextHeight(const std::string& text) { return TextExtent(text).cy; }
 
@@ -270,3 +273,60 @@ private:
     TColor FTransparentColor = clDefault;
     std::unique_ptr<TBitmapCanvas> FCanvas;
 };
+
+// ---- colour steps, text measure, region owner, picture, bitmap resources ------------------
+
+// Each of red, green and blue plus (minus) n, kept within 0..255; a system
+// colour is turned into its RGB first.
+TColor LightenColor(TColor c, int n);
+TColor DarkenColor(TColor c, int n);
+
+// Deletes a region on every path unless it was handed on (Release).
+class TRgnOwner {
+public:
+    explicit TRgnOwner(HRGN h = nullptr) : H(h) {}
+    ~TRgnOwner()
+    {
+        if (H) DeleteObject(H);
+    }
+    TRgnOwner(const TRgnOwner&) = delete;
+    TRgnOwner& operator=(const TRgnOwner&) = delete;
+    HRGN Release()
+    {
+        HRGN h = H;
+        H = nullptr;
+        return h;
+    }
+    void Reset(HRGN h = nullptr)
+    {
+        if (H && H != h) DeleteObject(H);
+        H = h;
+    }
+    HRGN H;
+};
+
+// Holder of one picture; this system's pictures are bitmaps. OnChange follows
+// every change of the bitmap. Stored as the bitmap's BMP image.
+class TPicture : public TObject {
+public:
+    TPicture();
+    ~TPicture() override;
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+
+    TBitmap* GetBitmap() const { return FBitmap; }
+    bool Empty() const { return FBitmap->Empty() || FBitmap->GetWidth() == 0 || FBitmap->GetHeight() == 0; }
+    int GetWidth() const { return FBitmap->GetWidth(); }
+    int GetHeight() const { return FBitmap->GetHeight(); }
+    void Assign(const TPicture* source);
+    void AssignBitmap(const TBitmap* source);
+
+    TNotifyEvent OnChange;
+
+private:
+    TBitmap* FBitmap;
+};
+
+// A bitmap resource (RT_BITMAP) of the executable by name; raises
+// EResNotFound (FormStream.h) when there is none.
+void LoadBitmapResource(TBitmap* bmp, const char* name);

@@ -515,3 +515,43 @@ PUBLISHED(TCustomGroupBox, TCustomControl)
 }
 
 PUBLISHED(TGroupBox, TCustomGroupBox) {}
+
+// ---- TCustomMemo ------------------------------------------------------------------------------
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) { FWidth = 185, FHeight = 89; }
+
+void TCustomMemo::CreateParams(TCreateParams& Params)
+{
+    TCustomEdit::CreateParams(Params);
+    Params.Style |= ES_MULTILINE;
+    if (FWordWrap) Params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
+    if (FWantReturns) Params.Style |= ES_WANTRETURN;
+}
+
+void TCustomMemo::SetWordWrap(bool value)
+{
+    if (value == FWordWrap) return;
+    FWordWrap = value;
+    RecreateWnd();
+}
+
+void TCustomMemo::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_GETDLGCODE:
+        TCustomEdit::Dispatch(Message);
+        if (!FWantReturns) Message.Result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+        return;
+    case WM_CHAR:
+        // Outside a dialog box a multi-line edit types every Enter it gets.
+        if (!FWantReturns && (Message.WParam == '\r' || Message.WParam == '\n')) {
+            Message.Result = 0;
+            return;
+        }
+        break;
+    default: break;
+    }
+    TCustomEdit::Dispatch(Message);
+}
+
+PUBLISHED(TCustomMemo, TCustomEdit) {}

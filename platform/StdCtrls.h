@@ -189,3 +189,26 @@ template <class C> void PublishControlLook(TPublisher<C>& p, bool tabStop)
     p.Event("OnEnter", &TWinControl::OnEnter, &TWinControl::OnEnter);
     p.Event("OnExit", &TWinControl::OnExit, &TWinControl::OnExit);
 }
+
+// A text box over a multi-line EDIT window. Without WordWrap the lines scroll
+// sideways; without WantReturns Enter is not typed into it but goes to the
+// form as a dialog key, so the box holds one line as long as code puts none
+// in.
+class TCustomMemo : public TCustomEdit {
+public:
+    explicit TCustomMemo(TComponent* AOwner);
+
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool value);
+    bool GetWantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool value) { FWantReturns = value; }
+
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    bool FWordWrap = true;
+    bool FWantReturns = true;
+};

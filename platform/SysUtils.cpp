@@ -210,3 +210,28 @@ std::string AnsiLowerCase(const std::string& s)
 {
     return MapAscii(s, [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
 }
+
+// The digits go to the system as text, so no value is bent through a float.
+std::string FormatGroupedNumber(int64_t value)
+{
+    std::string digits = std::to_string(value);
+    NUMBERFMTA fmt{};
+    char dec[8] = ".", sep[8] = ",", grouping[16] = "3;0";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, dec, sizeof dec);
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep, sizeof sep);
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SGROUPING, grouping, sizeof grouping);
+    // "3;0" means groups of three throughout, which NUMBERFMT writes as 3;
+    // "3;2;0" (India) as 32.
+    UINT g = 0;
+    for (const char* c = grouping; *c; ++c)
+        if (*c >= '1' && *c <= '9') g = g * 10 + static_cast<UINT>(*c - '0');
+    fmt.Grouping = g ? g : 3;
+    fmt.NumDigits = 0;
+    fmt.LeadingZero = 1;
+    fmt.lpDecimalSep = dec;
+    fmt.lpThousandSep = sep;
+    fmt.NegativeOrder = 1;  // "-1,234"
+    char out[64];
+    int n = GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits.c_str(), &fmt, out, sizeof out);
+    return n > 0 ? std::string(out) : digits;
+}

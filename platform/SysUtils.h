@@ -62,3 +62,7 @@ double StrToFloat(const std::string& s, char decimalSep);  // raises EConvertErr
 // ASCII letters change case; the two bytes of a double-byte character stay as they are.
 std::string AnsiUpperCase(const std::string& s);
 std::string AnsiLowerCase(const std::string& s);
+
+// A whole number with the user's locale's thousands separator and grouping
+// ("1,234,567"), no decimals.
+std::string FormatGroupedNumber(int64_t value);

@@ -2,7 +2,8 @@
 # Screenshots from the real programs and their form data, in
 # build/<arch>/screenshots/: the countdown window for every timer count,
 # stopped and running, its settings dialog, the stopwatch stopped, running
-# and paused, and the test form of the formatted edits.
+# and paused, the test form of the formatted edits and the demonstration form of the other
+# own controls.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/setup.sh"
@@ -88,4 +89,33 @@ import -window "$id" "$out/fmtedit-form.png"
 convert "$out/fmtedit-form.png" -scale 200% "$out/fmtedit-form-x2.png"
 kill "$demo_pid" 2>/dev/null || true
 wait "$demo_pid" 2>/dev/null || true
+# The demonstration form of the other own controls: at rest, with the mouse
+# over the first transparent button (hot), and with that button held down.
+kz_start_owndemo() {
+  local dir=$1
+  cp "$KZ_BUILD/tests/owndemo.exe" "$dir/"
+  (cd "$dir" && exec "${KZ_WINE_RUN[@]}" owndemo.exe) >/dev/null 2>&1 &
+  KZ_APP_PID=$!
+}
+dir=$(mktemp -d)
+xdotool mousemove 1000 900
+kz_start_owndemo "$dir"
+kz_wait_window "own controls" 150 >/dev/null || { echo "no window for the demonstration form" >&2; exit 1; }
+sleep 1.5
+shot() {
+  import -window root -crop 420x200+60+60 +repage "$out/owncontrols-$1.png"
+  convert "$out/owncontrols-$1.png" -scale 200% "$out/owncontrols-$1-x2.png"
+}
+shot rest
+xdotool mousemove 140 91
+sleep 0.8
+shot hot
+xdotool mousedown 1
+sleep 0.8
+shot pressed
+xdotool mouseup 1
+xdotool mousemove 1000 900
+kill "$KZ_APP_PID" 2>/dev/null || true
+wait "$KZ_APP_PID" 2>/dev/null || true
+rm -rf "$dir"
 echo "screenshots in $out"

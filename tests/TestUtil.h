@@ -46,3 +46,10 @@ void SendKey(WORD vk, bool up);
 void TapKey(WORD vk, bool ctrl = false);
 // Types each character as the key (and Shift) that makes it, then runs the messages.
 void TypeKeys(const std::string& text);
+
+// GDI objects of this process: its in-use entries of the GDI handle table that
+// the system shares with the process (GetGuiResources reports 0 under Wine).
+int ProcessGdiObjectCount();
+// Kernel handles of this process, from the system handle information query
+// (GetProcessHandleCount reports 0 under Wine).
+int ProcessKernelHandleCount();

@@ -690,6 +690,14 @@ TEST_F(FmtEditForm, APasswordCharacterMakesAOneLineWindow)
     EXPECT_NE(GetWindowLongA(E->Handle(), GWL_STYLE) & ES_MULTILINE, 0);
 }
 
+// A text from its bytes, free of the compiler's charset conversion.
+std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
 TEST(NumberText, TheDecimalGrammarAndTheCaseOfAnsiText)
 {
     struct Case {
@@ -706,13 +714,17 @@ TEST(NumberText, TheDecimalGrammarAndTheCaseOfAnsiText)
     for (const Case& c : cases) {
         long double v = -1;
         EXPECT_EQ(TextToFloat(c.text, v, c.sep), c.whole) << c.text;
-        if (c.whole) EXPECT_EQ(static_cast<double>(v), c.leading) << c.text;
+        if (c.whole) {
+            EXPECT_EQ(static_cast<double>(v), c.leading) << c.text;
+        }
         EXPECT_EQ(static_cast<double>(ReadFloatPrefix(c.text, c.sep)), c.leading) << c.text;
     }
     EXPECT_THROW(StrToFloat("1.5x", '.'), EConvertError);
     // ｱ and the second byte of 表 (0x5C) and of ソ (0x83 0x5C) stay as they are.
-    EXPECT_EQ(Hex(AnsiUpperCase("ab\xb1\x95\x5c\x83\x5cz\x82\x61")), Hex("AB\xb1\x95\x5c\x83\x5cZ\x82\x61"));
-    EXPECT_EQ(Hex(AnsiLowerCase("AB\x82\x60C")), Hex("ab\x82\x60c"));
+    EXPECT_EQ(Hex(AnsiUpperCase(Bytes({'a', 'b', 0xb1, 0x95, 0x5c, 0x83, 0x5c, 'z', 0x82, 0x61}))),
+              Hex(Bytes({'A', 'B', 0xb1, 0x95, 0x5c, 0x83, 0x5c, 'Z', 0x82, 0x61})));
+    // Ａ (0x82 0x60) stays, the C after it changes.
+    EXPECT_EQ(Hex(AnsiLowerCase(Bytes({'A', 'B', 0x82, 0x60, 'C'}))), Hex(Bytes({'a', 'b', 0x82, 0x60, 'c'})));
 }
 
 }  // namespace

@@ -632,7 +632,9 @@ TEST_F(Zanquet, ARestartResumesRunningPausedAndStoppedWatches)
         EXPECT_EQ(Hex(f->N1301->GetCaption()), Hex(c.menu));
         EXPECT_EQ(f->RBtn1->GetToggle(), c.toggle);
         EXPECT_EQ(ElapsedMs(f->FElapsed), c.elapsedMs);
-        if (c.state == State::Running) EXPECT_EQ(MilliSecondsBetween(f->FStartTime, now), 0);
+        if (c.state == State::Running) {
+            EXPECT_EQ(MilliSecondsBetween(f->FStartTime, now), 0);
+        }
         f->ResetWatch();
     }
 }

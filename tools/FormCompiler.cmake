@@ -83,3 +83,25 @@ function(kz_compile_form target form class)
   set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   target_sources(${target} PRIVATE ${obj})
 endfunction()
+
+#   kz_link_bitmaps(<target>)
+#
+# links the bitmap resources that components load by name (the digit bar's
+# arrows) into <target>; every executable that may create those components
+# carries its own copy.
+function(kz_link_bitmaps target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/bitmaps-${target})
+  set(rc ${dir}/bitmaps.rc)
+  set(obj ${dir}/bitmaps.res.o)
+  file(MAKE_DIRECTORY ${dir})
+  file(CONFIGURE OUTPUT ${rc} CONTENT
+    "DIGITBARUP BITMAP \"${KZ_ASSETS_DIR}/digitbar_up.bmp\"\nDIGITBARDN BITMAP \"${KZ_ASSETS_DIR}/digitbar_dn.bmp\"\n")
+  add_custom_command(OUTPUT ${obj}
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${obj}
+    DEPENDS ${rc} ${KZ_ASSETS_DIR}/digitbar_up.bmp ${KZ_ASSETS_DIR}/digitbar_dn.bmp assets
+    COMMENT "Bitmap resources of ${target}"
+    VERBATIM)
+  set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${target} PRIVATE ${obj})
+endfunction()
+kz_link_bitmaps(FormCompiler)

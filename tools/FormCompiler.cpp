@@ -16,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "Btn.h"
 #include "Classes.h"
+#include "ClearCtrl.h"
 #include "Dialogs.h"
+#include "ELIEDIT.h"
+#include "DigitBar.h"
 #include "ExtCtrls.h"
 #include "FormStream.h"
 #include "FormText.h"
@@ -44,6 +48,10 @@ void RegisterFormClasses()
     RegisterClasses<TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TCSpinButton, TCSpinEdit, TOpenDialog>();
     RegisterClasses<TRevisedSpinEdit, TIntEdit, TDateTimePicker>();
     Fmtedit::Register();
+    ClearCtrl::Register();
+    DigitBar::Register();
+    Btn::Register();
+    RegisterClasses<TEllipsisEdit>();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

@@ -371,6 +371,118 @@ Image DrawCloseButton()
 }
 
 // ---------------------------------------------------------------------------
+// Pictures of the other own controls (a demonstration form shows them)
+
+// Transparent button face: a bevelled pill in teal with a round hole at its
+// left end, so a click over the hole reaches what lies beneath.
+Image DrawClearButtonFace()
+{
+    const int w = 88, h = 34;
+    Image img(w, h);
+    Shape s(w, h);
+    const double r = h / 2.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool in = (x + 0.5 >= r && x + 0.5 <= w - r) || InDisc(x, y, r, r, r - 0.2) || InDisc(x, y, w - r, r, r - 0.2);
+            if (in && !InDisc(x, y, 17, r, 7)) s.Add(x, y);
+        }
+    s.ComputeDepth();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int d = s.Depth(x, y);
+            if (!d) continue;
+            Rgb body = Mix(0x3FB8AF, 0x1E6F6A, y / double(h - 1));
+            img.Set(x, y, d == 1 ? 0x0C2B29 : d == 2 ? Mix(body, 0xFFFFFF, 0.35) : body);
+        }
+    return img;
+}
+
+// Transparent panel face: a slate plaque with a cut corner and a grip of
+// three ridges at its left, dark enough for a light label on it.
+Image DrawClearPanelFace()
+{
+    const int w = 150, h = 44;
+    Image img(w, h);
+    Shape s(w, h);
+    AddRoundRect(s, 0, 0, w - 1, h - 1, {4, 2, 1, 1}, {4, 2, 1, 1});
+    for (int y = 0; y < 12; ++y)
+        for (int x = w - 12 + y; x < w; ++x) s.depth[size_t(y) * w + x] = 0;  // the cut corner
+    s.ComputeDepth();
+    PaintEdge(img, s, 0x101418, 0x7D8A9C, 0x20262E, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (s.Depth(x, y) > 2) img.Set(x, y, Mix(0x4A5566, 0x2F3641, y / double(h - 1)));
+    for (int i = 0; i < 3; ++i) {
+        int x = 6 + 4 * i;
+        for (int y = 10; y < h - 10; ++y) {
+            img.Set(x, y, 0x8895A8);
+            img.Set(x + 1, y, 0x181C22);
+        }
+    }
+    return img;
+}
+
+// Digit bar arrows: 9 x 6, white with a black triangle 1, 3, 5, 7 pixels wide
+// on rows 1..4, centred on column 4.
+Image DrawDigitBarArrow(bool up)
+{
+    Image img(9, 6, kWhite);
+    for (int i = 0; i < 4; ++i) {
+        int y = up ? 1 + i : 4 - i;
+        for (int x = 4 - i; x <= 4 + i; ++x) img.Set(x, y, 0x000000);
+    }
+    return img;
+}
+
+// Image button glyphs, 40 x 22: a slide switch on a light plate. Off has the
+// knob left on a grey track, on the knob right on a green track; the "in"
+// looks add a blue focus ring; the disabled look is flat grey.
+enum GlyphKind { kGlyphOff, kGlyphOn, kGlyphDisabled, kGlyphOffIn, kGlyphOnIn };
+
+Image DrawSwitchGlyph(GlyphKind kind)
+{
+    const int w = 40, h = 22;
+    const bool on = kind == kGlyphOn || kind == kGlyphOnIn;
+    const bool in = kind == kGlyphOffIn || kind == kGlyphOnIn;
+    const bool disabled = kind == kGlyphDisabled;
+    Image img(w, h, 0xE4E1DA);
+    Shape track(w, h);
+    AddRoundRect(track, 3, 4, w - 4, h - 5, {3, 1, 1}, {3, 1, 1});
+    track.ComputeDepth();
+    Rgb fill = disabled ? 0xC6C4BF : on ? 0x2F9E44 : 0x8C8F94;
+    Rgb edge = disabled ? 0xA5A39F : on ? 0x16582A : 0x4B4E53;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int d = track.Depth(x, y);
+            if (d) img.Set(x, y, d == 1 ? edge : fill);
+        }
+    if (in)
+        for (int x = 1; x < w - 1; ++x) {
+            img.Set(x, 1, 0x1F6FD0);
+            img.Set(x, h - 2, 0x1F6FD0);
+        }
+    if (in)
+        for (int y = 1; y < h - 1; ++y) {
+            img.Set(1, y, 0x1F6FD0);
+            img.Set(w - 2, y, 0x1F6FD0);
+        }
+    const double cx = on ? w - 12.0 : 12.0, cy = h / 2.0;
+    Shape knob(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (InDisc(x, y, cx, cy, 7.2)) knob.Add(x, y);
+    knob.ComputeDepth();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int d = knob.Depth(x, y);
+            if (!d) continue;
+            Rgb k = disabled ? 0xDCDAD5 : Mix(0xFFFFFF, 0xC9CCD1, (y - 4) / 14.0);
+            img.Set(x, y, d == 1 ? (disabled ? 0xA5A39F : 0x3A3D42) : k);
+        }
+    return img;
+}
+
+// ---------------------------------------------------------------------------
 // Files
 
 void Put16(std::vector<uint8_t>& b, unsigned v)
@@ -425,6 +537,51 @@ std::vector<uint8_t> EncodeBmp(const Image& img)
             b.push_back(uint8_t(c >> 16));
         }
         for (uint32_t pad = uint32_t(img.w) * 3; pad < stride; ++pad) b.push_back(0);
+    }
+    return b;
+}
+
+// The same with 4 bits per pixel and the 16 colours of the standard palette;
+// every pixel must be one of them (the pictures using it are black and white).
+std::vector<uint8_t> EncodeBmp4(const Image& img)
+{
+    static const Rgb kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    const uint32_t stride = ((uint32_t(img.w) * 4 + 31) / 32) * 4;
+    const uint32_t imageSize = stride * uint32_t(img.h);
+    const uint32_t offset = 54 + 64;
+    std::vector<uint8_t> b;
+    b.push_back('B');
+    b.push_back('M');
+    Put32(b, offset + imageSize);
+    Put32(b, 0);
+    Put32(b, offset);
+    Put32(b, 40);
+    Put32(b, uint32_t(img.w));
+    Put32(b, uint32_t(img.h));
+    Put16(b, 1);
+    Put16(b, 4);
+    Put32(b, 0);
+    Put32(b, imageSize);
+    Put32(b, 3780);
+    Put32(b, 3780);
+    Put32(b, 16);
+    Put32(b, 0);
+    for (Rgb c : kPalette) {
+        b.push_back(uint8_t(c));
+        b.push_back(uint8_t(c >> 8));
+        b.push_back(uint8_t(c >> 16));
+        b.push_back(0);
+    }
+    for (int y = img.h - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(stride, 0);
+        for (int x = 0; x < img.w; ++x) {
+            int index = 0;
+            for (int i = 0; i < 16; ++i)
+                if (kPalette[i] == img.Get(x, y)) index = i;
+            row[size_t(x) / 2] |= uint8_t(x % 2 ? index : index << 4);
+        }
+        b.insert(b.end(), row.begin(), row.end());
     }
     return b;
 }
@@ -546,6 +703,13 @@ int main(int argc, char** argv)
     save("swbtn_off.bmp", EncodeBmp(DrawStopwatchButton(false)));
     save("swbtn_on.bmp", EncodeBmp(DrawStopwatchButton(true)));
     save("close.bmp", EncodeBmp(DrawCloseButton()));
+    save("clearbtn.bmp", EncodeBmp(DrawClearButtonFace()));
+    save("clearpanel.bmp", EncodeBmp(DrawClearPanelFace()));
+    save("digitbar_up.bmp", EncodeBmp4(DrawDigitBarArrow(true)));
+    save("digitbar_dn.bmp", EncodeBmp4(DrawDigitBarArrow(false)));
+    static const char* const kGlyphNames[] = {"glyph_off", "glyph_on", "glyph_xxx", "glyph_off_in", "glyph_on_in"};
+    for (int k = 0; k < 5; ++k)
+        save(std::string(kGlyphNames[k]) + ".bmp", EncodeBmp(DrawSwitchGlyph(static_cast<GlyphKind>(k))));
     save("alarm.wav", EncodeWav(2, kRate, 16, AlarmSamples()));
     save("close.wav", EncodeWav(1, kRate, 8, CloseSamples()));
     return ok ? 0 : 1;

@@ -1,0 +1,166 @@
+// The ellipsis edit: its text rectangle beside the button, the button's
+// click and press, the cursor and the selection on entry.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+
+#include "ELIEDIT.h"
+#include "Forms.h"
+#include "OwnDemo.h"
+#include "TestUtil.h"
+
+namespace {
+
+class EllipsisEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TOwnDemo>(nullptr);
+        form->AfterConstruction();
+        edit = form->EllipsisEdit1;
+        form->Show();
+        SetForegroundWindow(form->Handle());
+        PumpFor(300);
+    }
+    void TearDown() override
+    {
+        LeftUp();
+        MoveMouse(1000, 900);
+        PumpFor(100);
+    }
+    RECT TextRect()
+    {
+        RECT r{};
+        SendMessageA(edit->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    POINT OnButton() { return ScreenOf(edit, edit->GetClientWidth() - edit->GetButton()->GetWidth() / 2, 8); }
+    std::unique_ptr<TOwnDemo> form;
+    TEllipsisEdit* edit = nullptr;
+};
+
+// What the edit reports (EM_GETRECT) may be a pixel inside what it was
+// given: the system's edit keeps room for its caret.
+void ExpectRoomForButton(TEllipsisEdit* edit, RECT r, int width)
+{
+    const int bw = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(edit->GetEditRect().right, width - bw - 4);
+    EXPECT_LE(r.right, width - bw - 4);
+    EXPECT_GE(r.right, width - bw - 6);
+    EXPECT_LE(r.right, edit->GetButton()->GetLeft());
+}
+
+TEST_F(EllipsisEditTest, TextRectangleLeavesRoomForTheButton)
+{
+    const int bw = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(edit->GetButton()->GetWidth(), bw);
+    EXPECT_EQ(edit->GetButton()->GetLeft() + bw, edit->GetClientWidth());
+    ExpectRoomForButton(edit, TextRect(), 200);
+    edit->SetWidth(260);
+    PumpFor(50);
+    ExpectRoomForButton(edit, TextRect(), 260);
+    EXPECT_EQ(edit->GetButton()->GetLeft() + bw, edit->GetClientWidth());
+    TFont big;
+    big.Assign(*edit->GetFont());
+    big.Height = -18;
+    edit->SetFont(big);
+    PumpFor(50);
+    ExpectRoomForButton(edit, TextRect(), 260);
+    // Narrower than the button: an empty rectangle, not a negative one.
+    edit->SetWidth(10);
+    EXPECT_EQ(edit->GetEditRect().right, 0);
+}
+
+TEST_F(EllipsisEditTest, ClickOnTheDotsRaisesTheEventAndFocusesTheEdit)
+{
+    POINT b = OnButton();
+    MoveMouse(b.x, b.y);
+    PumpFor(100);
+    LeftDown();
+    LeftUp();
+    PumpFor(200);
+    EXPECT_EQ(form->EllipsisClicks, 1);
+    EXPECT_EQ(form->EllipsisSender, edit);
+    EXPECT_TRUE(edit->Focused());
+
+    // A middle press focuses the edit without the event (a right one too, but
+    // its release opens the edit's own menu).
+    form->DigitBar1->SetFocus();
+    PumpFor(50);
+    SendMouse(MOUSEEVENTF_MIDDLEDOWN);
+    SendMouse(MOUSEEVENTF_MIDDLEUP);
+    PumpFor(200);
+    EXPECT_EQ(form->EllipsisClicks, 1);
+    EXPECT_TRUE(edit->Focused());
+
+    edit->EllipsisClick();
+    EXPECT_EQ(form->EllipsisClicks, 2);
+    EXPECT_EQ(form->EllipsisSender, edit);
+}
+
+TEST_F(EllipsisEditTest, TabSelectsAllAClickDoesNot)
+{
+    form->CBtn1->SetFocus();
+    PumpFor(50);
+    PressKey(VK_TAB);
+    PumpFor(200);
+    ASSERT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetSelStart(), 0);
+    EXPECT_EQ(edit->GetSelLength(), static_cast<int>(edit->GetText().size()));
+
+    form->DigitBar1->SetFocus();
+    PumpFor(50);
+    POINT t = ScreenOf(edit, 20, 8);
+    MoveMouse(t.x, t.y);
+    PumpFor(80);
+    LeftDown();
+    LeftUp();
+    PumpFor(200);
+    ASSERT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetSelLength(), 0);
+}
+
+TEST_F(EllipsisEditTest, IBeamOverTheTextOwnCursorOverTheButton)
+{
+    edit->Cursor = crHandPoint;
+    POINT t = ScreenOf(edit, 20, 8);
+    MoveMouse(t.x, t.y);
+    PumpFor(150);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+    POINT b = OnButton();
+    MoveMouse(b.x, b.y);
+    PumpFor(150);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
+}
+
+TEST_F(EllipsisEditTest, DisablingTheEditDisablesTheButtonUntilItIsEnabledAgain)
+{
+    edit->SetEllipsisEnabled(false);
+    EXPECT_FALSE(edit->GetEllipsisEnabled());
+    edit->SetEnabled(false);
+    EXPECT_FALSE(edit->GetButton()->GetEnabled());
+    edit->SetEnabled(true);
+    EXPECT_TRUE(edit->GetEllipsisEnabled());
+}
+
+TEST(EllipsisEditScale, ScalesPlaceSizeAndFontIgnoresABadDivisor)
+{
+    TForm form(nullptr);
+    auto* e = new TEllipsisEdit(&form);
+    e->SetBounds(10, 20, 150, 20);
+    e->SetParentFont(false);
+    e->GetFont()->SetSize(10);
+    e->ChangeScale(3, 2);
+    EXPECT_EQ(e->GetLeft(), 15);
+    EXPECT_EQ(e->GetTop(), 30);
+    EXPECT_EQ(e->GetWidth(), 225);
+    EXPECT_EQ(e->GetHeight(), 30);
+    EXPECT_EQ(e->GetFont()->GetSize(), 15);
+    e->ChangeScale(3, 0);
+    e->ChangeScale(3, -2);
+    EXPECT_EQ(e->GetWidth(), 225);
+}
+
+}  // namespace
