@@ -28,10 +28,12 @@ struct TRgnOwner {
 };
 
 // Every list alive, so that a control being freed can leave all of them.
+// Never destroyed: forms owned by the application are freed after every
+// static object of this unit, and their controls still look here.
 std::set<TRgnList*>& LiveLists()
 {
-    static std::set<TRgnList*> lists;
-    return lists;
+    static auto* lists = new std::set<TRgnList*>;
+    return *lists;
 }
 
 const int kMaxRuns = 100;

@@ -112,3 +112,27 @@ HWND OpenMenuWindow()
     EnumThreadWindows(GetCurrentThreadId(), &Find::Proc, reinterpret_cast<LPARAM>(&found));
     return found;
 }
+
+DWORD RunTestInChild(const std::string& testName, DWORD ms)
+{
+    char exe[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string cmd = "\"" + std::string(exe, n) + "\" --gtest_also_run_disabled_tests --gtest_filter=" + testName;
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "cannot start " << cmd;
+        return static_cast<DWORD>(-1);
+    }
+    CloseHandle(pi.hThread);
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    return code;
+}

@@ -38,3 +38,8 @@ void SendMouse(DWORD flags, int x = 0, int y = 0);
 
 // The open pop-up menu's window (the system's menu class) of this thread, or null.
 HWND OpenMenuWindow();
+
+// Runs one test of this executable in a process of its own and returns that
+// process's exit code (STILL_ACTIVE when it ran longer than ms, then ended).
+// The child test is named DISABLED_..., so that only such a run starts it.
+DWORD RunTestInChild(const std::string& testName, DWORD ms = 30000);

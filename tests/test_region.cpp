@@ -616,6 +616,27 @@ TEST_F(ShapedTest, RgnListJoinsListedFacesAndSilencesTheOthers)
     EXPECT_EQ(list->GetCount(), 0);
 }
 
+// Run in a process of its own: a form owned by the application, with a list
+// and its faces, is still alive when the program ends.
+TEST(RgnListAtExit, DISABLED_FormLeftAliveForTheApplication)
+{
+    auto* form = new TForm(Application);
+    auto* list = new TRgnList(form);
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new TRgn(form);
+        r->SetParent(form);
+        auto face = Picture({"##.", "..."});
+        r->SetRgnBmp(face.get());
+        list->Add(r);
+    }
+    EXPECT_EQ(list->GetCount(), 2);
+}
+
+TEST(RgnListAtExit, AFormWithAListAliveAtTheEndExitsCleanly)
+{
+    EXPECT_EQ(RunTestInChild("RgnListAtExit.DISABLED_FormLeftAliveForTheApplication"), 0u);
+}
+
 TEST(RgnDataProperty, IsAlwaysWrittenAndReadsBackByteForByte)
 {
     struct Capture : TFiler {
