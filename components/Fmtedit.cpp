@@ -671,3 +671,6 @@ PUBLISHED(TIntEdit, TRevisedSpinEdit)
     p.Int("MinValue", &TCSpinEdit::GetMinValue, &TCSpinEdit::SetMinValue, kSignedMin);
     p.Int("Value", [](TIntEdit* e) { return e->GetValue(); }, [](TIntEdit* e, long v) { e->SetValue(v); }, 0);
 }
+
+// Form resources name these classes; the programs register them at start.
+static const TClassRegistration<TRevisedSpinEdit, TIntEdit> kzFmteditClasses;

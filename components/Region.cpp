@@ -581,3 +581,6 @@ void Region::Register()
 {
     // Only a form designer would put these on its palette page "MyUnits".
 }
+
+// Form resources name these classes; the programs register them at start.
+static const TClassRegistration<TRgn, TRgnList, TRgnBtn> kzRegionClasses;

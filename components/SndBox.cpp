@@ -129,3 +129,6 @@ PUBLISHED(TSoundBox, TComponent)
 }
 
 void Sndbox::Register() {}
+
+// Form resources name the class; the programs register it at start.
+static const TClassRegistration<TSoundBox> kzSndboxClasses;

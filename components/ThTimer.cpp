@@ -170,3 +170,6 @@ void Thtimer::Register()
     // Only a form designer would put the timer on its palette page "MyUnits";
     // the programs have none.
 }
+
+// Form resources name the class; the programs register it at start.
+static const TClassRegistration<TThreadTimer> kzThtimerClasses;
