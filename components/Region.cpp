@@ -11,20 +11,40 @@
 
 namespace {
 
-// Deletes a region on every path unless it was handed on.
-struct TRgnOwner {
-    HRGN H;
-    explicit TRgnOwner(HRGN h) : H(h) {}
-    ~TRgnOwner()
+// Deletes a GDI object (a region, a bitmap) on every path unless it was handed on.
+template <class H> struct TGdiOwner {
+    H Handle;
+    explicit TGdiOwner(H h) : Handle(h) {}
+    ~TGdiOwner()
     {
-        if (H) DeleteObject(H);
+        if (Handle) DeleteObject(Handle);
     }
-    HRGN Release()
+    TGdiOwner(const TGdiOwner&) = delete;
+    TGdiOwner& operator=(const TGdiOwner&) = delete;
+    H Release()
     {
-        HRGN h = H;
-        H = nullptr;
+        H h = Handle;
+        Handle = nullptr;
         return h;
     }
+};
+using TRgnOwner = TGdiOwner<HRGN>;
+
+// A memory DC with one object selected into it: on every path the object is
+// selected out again before the DC goes, and the DC is deleted.
+struct TMemDCOwner {
+    HDC DC;
+    HGDIOBJ Old = nullptr;
+    TMemDCOwner() : DC(CreateCompatibleDC(nullptr)) {}
+    ~TMemDCOwner()
+    {
+        if (!DC) return;
+        if (Old) SelectObject(DC, Old);
+        DeleteDC(DC);
+    }
+    TMemDCOwner(const TMemDCOwner&) = delete;
+    TMemDCOwner& operator=(const TMemDCOwner&) = delete;
+    void Select(HGDIOBJ obj) { Old = SelectObject(DC, obj); }
 };
 
 // Every list alive, so that a control being freed can leave all of them.
@@ -76,15 +96,17 @@ int32_t MakeRgnData(TBitmap* bitmap, char*& block)
             int start = x;
             while (x < w && !isKey(row, x)) ++x;
             TRgnOwner run(CreateRectRgn(start, y, x, y + 1));
-            CombineRgn(r.H, r.H, run.H, RGN_OR);
+            CombineRgn(r.Handle, r.Handle, run.Handle, RGN_OR);
             ++runs;
             ++x;  // the key pixel that ended the run
         }
     }
-    DWORD size = GetRegionData(r.H, 0, nullptr);
-    char* data = new (std::nothrow) char[size ? size : 1];
+    DWORD size = GetRegionData(r.Handle, 0, nullptr);
+    // Even an empty region has a header: no size means no region to read.
+    if (size == 0) throw EConvertError("ﾘｰｼﾞｮﾝﾃﾞｰﾀが抽出できません");
+    char* data = new (std::nothrow) char[size];
     if (!data) throw Exception("ﾒﾓﾘ獲得に失敗しました");
-    if (GetRegionData(r.H, size, reinterpret_cast<RGNDATA*>(data)) != size) {
+    if (GetRegionData(r.Handle, size, reinterpret_cast<RGNDATA*>(data)) != size) {
         delete[] data;
         throw EConvertError("ﾘｰｼﾞｮﾝﾃﾞｰﾀが抽出できません");
     }
@@ -272,9 +294,11 @@ void TRgn::MakeMask()
 
     // A monochrome DDB: copying colour into it turns the source's background
     // colour white and everything else black.
-    HDC maskDC = CreateCompatibleDC(nullptr);
-    HBITMAP mono = CreateBitmap(w, h, 1, 1, nullptr);
-    HGDIOBJ oldMask = SelectObject(maskDC, mono);
+    // Declared in this order, the bitmap outlives the DC it is selected into.
+    TGdiOwner<HBITMAP> mono(CreateBitmap(w, h, 1, 1, nullptr));
+    TMemDCOwner mask;
+    mask.Select(mono.Handle);
+    HDC maskDC = mask.DC;
     HDC src = c.Canvas()->GetHandle();
     COLORREF oldBk = SetBkColor(src, key);
     BitBlt(maskDC, 0, 0, w, h, src, 0, 0, SRCCOPY);
@@ -292,10 +316,6 @@ void TRgn::MakeMask()
     SetBkColor(FMaskedBmp->Canvas()->GetHandle(), RGB(255, 255, 255));
     // Destination and not source: key pixels turn black, the others stay.
     BitBlt(FMaskedBmp->Canvas()->GetHandle(), 0, 0, w, h, maskDC, 0, 0, 0x220326);
-
-    SelectObject(maskDC, oldMask);
-    DeleteObject(mono);
-    DeleteDC(maskDC);
 }
 
 void TRgn::DestoryRgn()
@@ -372,7 +392,7 @@ void TRgnList::SetWndRgn()
         if (!g) continue;
         if (auto* rgn = dynamic_cast<TRgn*>(g)) {
             if (std::find(FItems.begin(), FItems.end(), rgn) != FItems.end()) {
-                if (rgn->FRgn) CombineRgn(r.H, r.H, rgn->FRgn, RGN_OR);
+                if (rgn->FRgn) CombineRgn(r.Handle, r.Handle, rgn->FRgn, RGN_OR);
                 rgn->BringToFront();
                 rgn->FActive = true;
             } else {
@@ -382,14 +402,14 @@ void TRgnList::SetWndRgn()
             FOthers.push_back(g);
         }
     }
-    if (!r.H) throw Exception("ﾘｰｼﾞｮﾝが合成できません．");
+    if (!r.Handle) throw Exception("ﾘｰｼﾞｮﾝが合成できません．");
     if (auto* form = dynamic_cast<TForm*>(owner)) {
         form->SetBorderStyle(bsNone);
         form->GetBrush()->Style = bsClear;
     }
     for (TGraphicControl* g : FOthers) g->BringToFront();
     if (OnShowWnd) OnShowWnd(this);
-    if (SetWindowRgn(owner->Handle(), r.H, TRUE)) r.Release();
+    if (SetWindowRgn(owner->Handle(), r.Handle, TRUE)) r.Release();
     if (AutoClear) FItems.clear();
 }
 

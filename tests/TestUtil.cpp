@@ -136,3 +136,33 @@ DWORD RunTestInChild(const std::string& testName, DWORD ms)
     CloseHandle(pi.hProcess);
     return code;
 }
+
+TGdiFill::TGdiFill(size_t room)
+{
+    while (FMade.size() < 300000) {
+        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+        if (!b) break;
+        FMade.push_back(b);
+    }
+    for (size_t i = 0; i < room && !FMade.empty(); ++i) {
+        DeleteObject(FMade.back());
+        FMade.pop_back();
+    }
+}
+
+TGdiFill::~TGdiFill()
+{
+    for (HBRUSH b : FMade) DeleteObject(b);
+}
+
+size_t GdiRoom()
+{
+    std::vector<HBRUSH> made;
+    while (made.size() < 300000) {
+        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+        if (!b) break;
+        made.push_back(b);
+    }
+    for (HBRUSH b : made) DeleteObject(b);
+    return made.size();
+}

@@ -616,6 +616,49 @@ TEST_F(ShapedTest, RgnListJoinsListedFacesAndSilencesTheOthers)
     EXPECT_EQ(list->GetCount(), 0);
 }
 
+// A step that fails for want of a GDI handle raises; whatever MakeMask had
+// made by then is freed, wherever the failure comes.
+TEST(RgnMask, AFailingStepLeaksNoHandle)
+{
+    TRgn rgn(nullptr);
+    auto face = Picture({"##..##", "######", "......"});
+    rgn.SetRgnBmp(face.get());
+    rgn.MakeMask();  // the masks now hold their handles, as after every success
+    const size_t room = GdiRoom();
+    int failures = 0;
+    for (size_t k = 0; k < 12; ++k) {
+        TGdiFill fill(k);
+        try {
+            rgn.MakeMask();
+        } catch (const Exception&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 2);
+    rgn.MakeMask();
+    EXPECT_EQ(GdiRoom(), room);
+}
+
+// With no region to read, the size query fails: that is the conversion
+// error, never an empty block.
+TEST(MakeRgnData, AFailedRegionQueryRaisesTheConversionError)
+{
+    auto face = Picture({"##.", "..."});
+    char* block = nullptr;
+    int32_t size = -1;
+    {
+        TGdiFill fill(0);
+        try {
+            size = MakeRgnData(face.get(), block);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, "ﾘｰｼﾞｮﾝﾃﾞｰﾀが抽出できません");
+            size = -2;
+        }
+    }
+    EXPECT_EQ(size, -2);
+    delete[] block;
+}
+
 // Run in a process of its own: a form owned by the application, with a list
 // and its faces, is still alive when the program ends.
 TEST(RgnListAtExit, DISABLED_FormLeftAliveForTheApplication)
