@@ -240,6 +240,10 @@ void TCountdownForm::OpenTimerSettings(int K)
     // always on top; one dialog per opening, deleted on every way out.
     std::unique_ptr<TFormX> dialog(new TFormX(this));
     dialog->AfterConstruction();
+    // Cleared on every way out, an exception included, before the dialog goes.
+    struct TFormXReset {
+        ~TFormXReset() { FormX = nullptr; }
+    } resetFormX;
     FormX = dialog.get();
     dialog->SetCaption(Format("タイマー%d 設定", K));
     dialog->myTime = myTime[i];
@@ -261,8 +265,6 @@ void TCountdownForm::OpenTimerSettings(int K)
         myWav[i] = dialog->myWav;
         ShowIdleText(K);
     }
-    dialog.reset();
-    FormX = nullptr;
 }
 
 // ---- shortcuts ----------------------------------------------------------------------

@@ -372,4 +372,27 @@ TEST_F(OpenSettings, EnterOnAControlThatIsNoButtonEndsNothing)
     }
 }
 
+// The dialog's window cannot be made: the exception leaves the opening, and
+// the global dialog pointer does not dangle after it.
+HHOOK gRefuseHook = nullptr;
+LRESULT CALLBACK RefuseDialogWindow(int code, WPARAM wp, LPARAM lp)
+{
+    char cls[32] = "";
+    if (code == HCBT_CREATEWND && GetClassNameA(reinterpret_cast<HWND>(wp), cls, sizeof cls) &&
+        lstrcmpA(cls, "TFormX") == 0)
+        return 1;
+    return CallNextHookEx(gRefuseHook, code, wp, lp);
+}
+
+TEST_F(OpenSettings, AnOpeningThatRaisesLeavesNoDialogBehind)
+{
+    W->myTime[0] = 77;
+    gRefuseHook = SetWindowsHookExA(WH_CBT, &RefuseDialogWindow, nullptr, GetCurrentThreadId());
+    ASSERT_NE(gRefuseHook, nullptr);
+    EXPECT_THROW(W->OpenTimerSettings(1), EOutOfResources);
+    UnhookWindowsHookEx(gRefuseHook);
+    EXPECT_EQ(FormX, nullptr);
+    EXPECT_EQ(W->myTime[0], 77);
+}
+
 }  // namespace
