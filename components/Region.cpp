@@ -571,6 +571,7 @@ PUBLISHED(TRgn, TGraphicControl)
     p.Bool("AutoSize", &TRgn::GetAutoSize, &TRgn::SetAutoSize, false);
     p.Object("RgnBitmap", &TRgn::GetRgnBitmap, &TRgn::SetRgnBmp);
     p.Bool("Transparent", &TRgn::Transparent, &TRgn::Transparent, false);
+    PublishDragAndHints(p);
 }
 
 PUBLISHED(TRgnList, TComponent)
@@ -584,7 +585,7 @@ PUBLISHED(TRgnList, TComponent)
         Name, [](TRgnBtn* b) { return b->GetGlyph(Index); },                      \
         [](TRgnBtn* b, TBitmap* v) { b->SetGlyph(Index, v); })
 
-PUBLISHED(TShapedButton, TGraphicControl) {}
+PUBLISHED(TShapedButton, TGraphicControl) { PublishDragAndHints(p); }
 
 PUBLISHED(TRgnBtn, TShapedButton)
 {

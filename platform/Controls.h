@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "TypInfo.h"
 
 // One window message on its way through a control: Result is what the window
 // procedure returns.
@@ -63,6 +64,18 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 // A handler that sets Key to 0 swallows the key.
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+
+// Drag and drop: forms store these settings and events; no drag is carried out.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TCursor = int;
+const TCursor crDefault = 0, crDrag = -12;
+class TDragObject;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
 // The shift keys held now, as the message being handled saw them.
@@ -220,6 +233,12 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TCursor DragCursor = crDrag;
+    TDragMode DragMode = dmManual;
+    TDragDropEvent OnDragDrop;
+    TDragOverEvent OnDragOver;
+    TEndDragEvent OnEndDrag;
+    TStartDragEvent OnStartDrag;
 
 protected:
     virtual void Click();
@@ -458,3 +477,22 @@ protected:
 private:
     TControlCanvas* FCanvas;
 };
+
+// The cursor names a text form may give for a cursor property.
+extern const TIdentMap CursorIdents;
+extern const TEnumInfo DragModeNames;
+
+// The drag settings and events and the hint switches that a control class
+// publishes; ShowHint comes first, as reading it ends ParentShowHint, which
+// is therefore always stored.
+template <class C> void PublishDragAndHints(TPublisher<C>& p)
+{
+    p.Int("DragCursor", &TControl::DragCursor, &TControl::DragCursor, CursorIdents, crDrag);
+    p.Enum("DragMode", &TControl::DragMode, &TControl::DragMode, DragModeNames, dmManual);
+    p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
+    p.Bool("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint);
+    p.Event("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    p.Event("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    p.Event("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    p.Event("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+}
