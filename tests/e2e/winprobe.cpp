@@ -21,6 +21,12 @@
 //   winprobe idle MS                do nothing for MS (keeps Wine's server up)
 //   winprobe mkwav PATH SECONDS     write a 22 050 Hz mono 16-bit tone
 //   winprobe wavlen PATH            seconds of sample data in a WAV file
+//   winprobe screen                 the primary screen's width and height
+//   winprobe menu MS                wait for a visible pop-up menu, print its
+//                                   window rectangle (left,top,right,bottom)
+//   winprobe pid CLASS              the process that owns the window
+//   winprobe endsession CLASS       send WM_ENDSESSION (TRUE, log-off), as the
+//                                   system does at the end of the session
 // Paths are Unix paths; Wine maps / to drive Z:.
 #include <windows.h>
 
@@ -293,9 +299,58 @@ int WavLen(const std::string& path)
     return 1;
 }
 
+int Menu(DWORD ms)
+{
+    struct Find {
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        {
+            char cls[16];
+            if (IsWindowVisible(h) && GetClassNameA(h, cls, sizeof cls) && lstrcmpA(cls, "#32768") == 0) {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND found = nullptr;
+        EnumWindows(&Find::Proc, reinterpret_cast<LPARAM>(&found));
+        if (found) {
+            RECT r{};
+            GetWindowRect(found, &r);
+            std::printf("menu=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+            return 0;
+        }
+        if (GetTickCount() - start >= ms) return 1;
+        Sleep(20);
+    }
+}
+
+int Pid(const char* cls)
+{
+    HWND h = FindWindowA(cls, nullptr);
+    if (!h) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    std::printf("pid=%lu\n", pid);
+    return 0;
+}
+
+int EndSession(const char* cls)
+{
+    HWND h = FindWindowA(cls, nullptr);
+    if (!h) return 1;
+    DWORD_PTR result = 0;
+    LRESULT ok = SendMessageTimeoutA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result);
+    std::printf("sent=%d\n", ok ? 1 : 0);
+    return ok ? 0 : 1;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen ...\n");
+    std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen|"
+                         "screen|menu|pid|endsession ...\n");
     return 2;
 }
 
@@ -327,6 +382,15 @@ int main(int argc, char** argv)
         r = MakeWav(argv[2], std::atof(argv[3]));
     else if (cmd == "wavlen" && argc == 3)
         r = WavLen(argv[2]);
+    else if (cmd == "screen" && argc == 2) {
+        std::printf("width=%d\nheight=%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        r = 0;
+    } else if (cmd == "menu" && argc == 3)
+        r = Menu(std::strtoul(argv[2], nullptr, 10));
+    else if (cmd == "pid" && argc == 3)
+        r = Pid(argv[2]);
+    else if (cmd == "endsession" && argc == 3)
+        r = EndSession(argv[2]);
     else
         return Usage();
     std::fflush(stdout);
