@@ -269,4 +269,10 @@ PUBLISHED(TCBIPool, TGraphicControl)
     p.Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames, alNone);
 }
 
-void Btn::Register() { RegisterClasses<TBtn, TCBIPool, TCBtn>(); }
+void Btn::Register()
+{
+    // Only a form designer would put these on its component palette.
+}
+
+// Form resources name these classes; the programs register them at start.
+static const TClassRegistration<TBtn, TCBIPool, TCBtn> kzBtnClasses;

@@ -948,4 +948,10 @@ PUBLISHED(TClearPanel, TClearControl)
     PublishClearEvents(p);
 }
 
-void ClearCtrl::Register() { RegisterClasses<TClearButton, TClearPanel>(); }
+void ClearCtrl::Register()
+{
+    // Only a form designer would put these on its component palette.
+}
+
+// Form resources name these classes; the programs register them at start.
+static const TClassRegistration<TClearButton, TClearPanel> kzClearctrlClasses;

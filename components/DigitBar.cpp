@@ -492,4 +492,10 @@ PUBLISHED(TDigitBar, TCustomControl)
     p.Event("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
 }
 
-void DigitBar::Register() { RegisterClasses<TDigitBar>(); }
+void DigitBar::Register()
+{
+    // Only a form designer would put these on its component palette.
+}
+
+// Form resources name these classes; the programs register them at start.
+static const TClassRegistration<TDigitBar> kzDigitbarClasses;

@@ -202,3 +202,6 @@ PUBLISHED(TEllipsisEdit, TCustomEllipsisEdit)
     p.String("Text", &TCustomEdit::GetText, &TCustomEdit::SetText);
     p.Event("OnEllipsisClick", &TCustomEllipsisEdit::OnEllipsisClick, &TCustomEllipsisEdit::OnEllipsisClick);
 }
+
+// Form resources name the class; the programs register it at start.
+static const TClassRegistration<TEllipsisEdit> kzElieditClasses;

@@ -2107,5 +2107,10 @@ PUBLISHED(TTimeEdit, TDateTimeEdit)
 
 void Fmtedit::Register()
 {
-    RegisterClasses<TFmtEdit, TIntEdit, TFloatEdit, TSelEdit, TDateTimeEdit, TDateEdit, TTimeEdit>();
+    // Only a form designer would put these on its component palette.
 }
+
+// Form resources name these classes; the programs register them at start.
+static const TClassRegistration<TRevisedSpinEdit, TIntEdit, TFmtEdit, TFloatEdit, TSelEdit, TDateTimeEdit, TDateEdit,
+                                TTimeEdit>
+    kzFmteditClasses;

@@ -37,3 +37,6 @@ void Rbtn::Register()
 {
     // Only a form designer would put the button on its palette page "MyUnits".
 }
+
+// Form resources name the class; the programs register it at start.
+static const TClassRegistration<TRBtn> kzRbtnClasses;

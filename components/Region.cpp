@@ -11,11 +11,30 @@
 
 namespace {
 
+// A memory DC with one object selected into it: on every path the object is
+// selected out again before the DC goes, and the DC is deleted.
+struct TMemDCOwner {
+    HDC DC;
+    HGDIOBJ Old = nullptr;
+    TMemDCOwner() : DC(CreateCompatibleDC(nullptr)) {}
+    ~TMemDCOwner()
+    {
+        if (!DC) return;
+        if (Old) SelectObject(DC, Old);
+        DeleteDC(DC);
+    }
+    TMemDCOwner(const TMemDCOwner&) = delete;
+    TMemDCOwner& operator=(const TMemDCOwner&) = delete;
+    void Select(HGDIOBJ obj) { Old = SelectObject(DC, obj); }
+};
+
 // Every list alive, so that a control being freed can leave all of them.
+// Never destroyed: forms owned by the application are freed after every
+// static object of this unit, and their controls still look here.
 std::set<TRgnList*>& LiveLists()
 {
-    static std::set<TRgnList*> lists;
-    return lists;
+    static auto* lists = new std::set<TRgnList*>;
+    return *lists;
 }
 
 const int kMaxRuns = 100;
@@ -64,7 +83,9 @@ int32_t MakeRgnData(TBitmap* bitmap, char*& block)
         }
     }
     DWORD size = GetRegionData(r.H, 0, nullptr);
-    char* data = new (std::nothrow) char[size ? size : 1];
+    // Even an empty region has a header: no size means no region to read.
+    if (size == 0) throw EConvertError("ﾘｰｼﾞｮﾝﾃﾞｰﾀが抽出できません");
+    char* data = new (std::nothrow) char[size];
     if (!data) throw Exception("ﾒﾓﾘ獲得に失敗しました");
     if (GetRegionData(r.H, size, reinterpret_cast<RGNDATA*>(data)) != size) {
         delete[] data;
@@ -254,9 +275,11 @@ void TRgn::MakeMask()
 
     // A monochrome DDB: copying colour into it turns the source's background
     // colour white and everything else black.
-    HDC maskDC = CreateCompatibleDC(nullptr);
-    HBITMAP mono = CreateBitmap(w, h, 1, 1, nullptr);
-    HGDIOBJ oldMask = SelectObject(maskDC, mono);
+    // Declared in this order, the bitmap outlives the DC it is selected into.
+    TBitmapOwner mono(CreateBitmap(w, h, 1, 1, nullptr));
+    TMemDCOwner mask;
+    mask.Select(mono.H);
+    HDC maskDC = mask.DC;
     HDC src = c.Canvas()->GetHandle();
     COLORREF oldBk = SetBkColor(src, key);
     BitBlt(maskDC, 0, 0, w, h, src, 0, 0, SRCCOPY);
@@ -274,10 +297,6 @@ void TRgn::MakeMask()
     SetBkColor(FMaskedBmp->Canvas()->GetHandle(), RGB(255, 255, 255));
     // Destination and not source: key pixels turn black, the others stay.
     BitBlt(FMaskedBmp->Canvas()->GetHandle(), 0, 0, w, h, maskDC, 0, 0, 0x220326);
-
-    SelectObject(maskDC, oldMask);
-    DeleteObject(mono);
-    DeleteDC(maskDC);
 }
 
 void TRgn::DestoryRgn()
@@ -533,6 +552,7 @@ PUBLISHED(TRgn, TGraphicControl)
     p.Bool("AutoSize", &TRgn::GetAutoSize, &TRgn::SetAutoSize, false);
     p.Object("RgnBitmap", &TRgn::GetRgnBitmap, &TRgn::SetRgnBmp);
     p.Bool("Transparent", &TRgn::Transparent, &TRgn::Transparent, false);
+    PublishDragAndHints(p);
 }
 
 PUBLISHED(TRgnList, TComponent)
@@ -546,7 +566,7 @@ PUBLISHED(TRgnList, TComponent)
         Name, [](TRgnBtn* b) { return b->GetGlyph(Index); },                      \
         [](TRgnBtn* b, TBitmap* v) { b->SetGlyph(Index, v); })
 
-PUBLISHED(TShapedButton, TGraphicControl) {}
+PUBLISHED(TShapedButton, TGraphicControl) { PublishDragAndHints(p); }
 
 PUBLISHED(TRgnBtn, TShapedButton)
 {
@@ -563,3 +583,6 @@ void Region::Register()
 {
     // Only a form designer would put these on its palette page "MyUnits".
 }
+
+// Form resources name these classes; the programs register them at start.
+static const TClassRegistration<TRgn, TRgnList, TRgnBtn> kzRegionClasses;

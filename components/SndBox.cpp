@@ -8,6 +8,22 @@
 
 TPlaySoundFunc SndBoxPlaySound = &PlaySoundA;
 
+namespace {
+// The box whose asynchronous sound the process started last, while no later
+// sound has cut it short (the process plays one sound at a time). Only the
+// user-interface thread starts sounds, so it needs no lock.
+TSoundBox* gASyncPlayer = nullptr;
+
+// Stops box's asynchronous sound if it is still the one playing, before the
+// memory it plays from changes or goes.
+void StopASyncOf(TSoundBox* box)
+{
+    if (gASyncPlayer != box) return;
+    gASyncPlayer = nullptr;
+    SndBoxPlaySound(nullptr, nullptr, 0);
+}
+}  // namespace
+
 // ---- worker --------------------------------------------------------------------
 
 TSoundThread::TSoundThread(TSoundBox* ASoundBox) : FSoundBox(ASoundBox) { FreeOnTerminate = true; }
@@ -41,8 +57,8 @@ TSoundBox::~TSoundBox()
     Destroying();
     if (FSoundThread && FSoundHandle) Application->WaitServing(FSoundHandle, INFINITE);
     if (FSoundHandle) CloseHandle(FSoundHandle);
-    // An asynchronous sound may still be reading FData: stop it first.
-    if (FPlayedASync) SndBoxPlaySound(nullptr, nullptr, 0);
+    // An asynchronous sound of this box may still be reading FData.
+    StopASyncOf(this);
     delete FData;
 }
 
@@ -70,6 +86,7 @@ void TSoundBox::Play()
         FSoundHandle = nullptr;
     }
     FSoundThread = new TSoundThread(this);
+    gASyncPlayer = nullptr;  // the new sound cuts any asynchronous one short
     DuplicateHandle(GetCurrentProcess(), FSoundThread->Handle(), GetCurrentProcess(), &FSoundHandle, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     FSoundThread->Start();
@@ -78,7 +95,7 @@ void TSoundBox::Play()
 void TSoundBox::PlayASync()
 {
     if (FSoundThread) return;
-    FPlayedASync = true;
+    gASyncPlayer = this;
     if (Kind == rkMemory)
         SndBoxPlaySound(static_cast<LPCSTR>(FData->Memory()), nullptr, SND_MEMORY | SND_ASYNC);
     else
@@ -89,6 +106,7 @@ void TSoundBox::SetData(TMemoryStream* data)
 {
     // The system plays straight from FData's memory; growing it could move it.
     if (FSoundThread) throw EInvalidOperation("サウンドの再生中はデータを変更できません");
+    StopASyncOf(this);
     data->SetPosition(0);
     FData->CopyFrom(*data, data->GetSize());
 }
@@ -111,3 +129,6 @@ PUBLISHED(TSoundBox, TComponent)
 }
 
 void Sndbox::Register() {}
+
+// Form resources name the class; the programs register it at start.
+static const TClassRegistration<TSoundBox> kzSndboxClasses;

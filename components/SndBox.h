@@ -58,7 +58,6 @@ private:
     TMemoryStream* FData;
     TSoundThread* FSoundThread = nullptr;
     HANDLE FSoundHandle = nullptr;  // our own handle of the worker, which frees itself
-    bool FPlayedASync = false;
 };
 
 namespace Sndbox {

@@ -31,7 +31,12 @@ void TMsecThread::Execute()
         // while the tick is handed over merges into one further signal.
         UINT fired = link->FiredID;
         Synchronize([link, fired] {
-            if (link->Timer) link->Timer->Tick(fired);
+            if (!link->Timer) return;
+            // The flag lives in the link, so clearing it is safe even when
+            // the handler has freed the timer (Tick lets no exception out).
+            link->InTick = true;
+            link->Timer->Tick(fired);
+            link->InTick = false;
         });
     }
 }
@@ -63,6 +68,12 @@ TThreadTimer::~TThreadTimer()
     UpdateTimer();
     FLink->Stop = true;
     SetEvent(FLink->Event);
+    // Freed by its own handler: the worker waits for that very handler, so it
+    // ends only after this returns; it finds the stop flag then.
+    if (FLink->InTick) {
+        CloseHandle(FWorkerHandle);
+        FWorkerHandle = nullptr;
+    }
     // A tick that waits for this thread is served (and delivers nothing).
     if (FWorkerHandle) {
         Application->WaitServing(FWorkerHandle, 5000);
@@ -132,7 +143,9 @@ void TThreadTimer::Tick(UINT firedID)
     // signalled belongs to no running period and is dropped.
     if (!FEnabled || !FOnTimer || InState(csDestroying) || firedID != FTimerID || FTimerID == 0) return;
     try {
-        FOnTimer(this);
+        // From a copy: the handler may free this timer, and with it FOnTimer.
+        TNotifyEvent handler = FOnTimer;
+        handler(this);
     } catch (...) {
         // The error box, then the next period as usual.
         Application->HandleException(std::current_exception());
@@ -157,3 +170,6 @@ void Thtimer::Register()
     // Only a form designer would put the timer on its palette page "MyUnits";
     // the programs have none.
 }
+
+// Form resources name the class; the programs register it at start.
+static const TClassRegistration<TThreadTimer> kzThtimerClasses;

@@ -18,6 +18,7 @@ struct TThreadTimerLink {
     std::atomic<bool> Stop{false};          // set by the timer's destructor
     std::atomic<UINT> FiredID{0};           // multimedia timer that signalled last
     TThreadTimer* Timer = nullptr;          // read and cleared on the UI thread only
+    bool InTick = false;                    // UI thread only: the hand-over runs the timer's tick
     ~TThreadTimerLink();
 };
 

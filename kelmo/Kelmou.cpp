@@ -11,6 +11,7 @@
 #include "SysUtils.h"
 
 TSndPlaySoundFunc KelmoSndPlaySound = &sndPlaySoundA;
+TCreateProcessFunc KelmoCreateProcess = &CreateProcessA;
 
 namespace {
 const char* const kSection = "Form";
@@ -239,6 +240,10 @@ void TCountdownForm::OpenTimerSettings(int K)
     // always on top; one dialog per opening, deleted on every way out.
     std::unique_ptr<TFormX> dialog(new TFormX(this));
     dialog->AfterConstruction();
+    // Cleared on every way out, an exception included, before the dialog goes.
+    struct TFormXReset {
+        ~TFormXReset() { FormX = nullptr; }
+    } resetFormX;
     FormX = dialog.get();
     dialog->SetCaption(Format("タイマー%d 設定", K));
     dialog->myTime = myTime[i];
@@ -260,8 +265,6 @@ void TCountdownForm::OpenTimerSettings(int K)
         myWav[i] = dialog->myWav;
         ShowIdleText(K);
     }
-    dialog.reset();
-    FormX = nullptr;
 }
 
 // ---- shortcuts ----------------------------------------------------------------------
@@ -311,6 +314,8 @@ void TCountdownForm::SwitchTimerCount(int k)
         settings.WriteInteger(kSection, "TimerNum", k);
         SaveSettings(settings, L);
     }
+    // A start that fails raises: the window stays open and still saves on
+    // its close, and the file already names the new count for the next start.
     LaunchSelf();
     FSaveOnClose = false;
     Close();
@@ -340,9 +345,9 @@ void TCountdownForm::LaunchSelf()
     cmd.assign(quoted.begin(), quoted.end());
     cmd.push_back('\0');
     PROCESS_INFORMATION pi{};
-    if (CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr,
-                       &si, &pi)) {
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    if (!KelmoCreateProcess(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr,
+                            nullptr, &si, &pi))
+        throw Exception(Format("%s を起動できません", path.c_str()));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
 }

@@ -21,6 +21,9 @@
 // The operating system's sound call for alarm files; tests put a fake here.
 using TSndPlaySoundFunc = BOOL(WINAPI*)(LPCSTR pszSound, UINT fuSound);
 extern TSndPlaySoundFunc KelmoSndPlaySound;
+// The operating system's process start for the timer-count switch; tests put a fake here.
+using TCreateProcessFunc = decltype(&CreateProcessA);
+extern TCreateProcessFunc KelmoCreateProcess;
 
 // Whole seconds that passed from stopTime to now, days included; a stopTime
 // ahead of now (the clock was set back) counts as none.
@@ -87,6 +90,7 @@ public:
 
     void SwitchTimerCount(int k);
     int SwitchLeft(int k);
+    // Raises when the system cannot start the executable.
     void LaunchSelf();
 
     void Dispatch(TMessage& Message) override;

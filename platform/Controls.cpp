@@ -1425,12 +1425,6 @@ void TCustomControl::PaintWindow(HDC dc)
 
 // ---- alignment, hover, cursor, resize ---------------------------------------------------
 
-const std::vector<TIdentMapEntry> CursorIdents = {
-    {"crDefault", crDefault}, {"crArrow", crArrow},       {"crCross", crCross},         {"crIBeam", crIBeam},
-    {"crSizeNESW", crSizeNESW}, {"crSizeNS", crSizeNS},   {"crSizeNWSE", crSizeNWSE},   {"crSizeWE", crSizeWE},
-    {"crUpArrow", crUpArrow}, {"crHourGlass", crHourGlass}, {"crDrag", crDrag},         {"crNo", crNo},
-    {"crHandPoint", crHandPoint}, {"crSizeAll", crSizeAll},
-};
 
 HCURSOR CursorHandle(TCursor c)
 {
@@ -1582,6 +1576,15 @@ TControl* FindControlAtPos(POINT screen)
 }
 
 // ---- published ------------------------------------------------------------------------------
+
+const TIdentMap CursorIdents{
+    {"crDefault", 0},     {"crNone", -1},       {"crArrow", -2},      {"crCross", -3},     {"crIBeam", -4},
+    {"crSizeNESW", -6},   {"crSizeNS", -7},     {"crSizeNWSE", -8},   {"crSizeWE", -9},    {"crUpArrow", -10},
+    {"crHourGlass", -11}, {"crDrag", -12},      {"crNoDrop", -13},    {"crHSplit", -14},   {"crVSplit", -15},
+    {"crMultiDrag", -16}, {"crSQLWait", -17},   {"crNo", -18},        {"crAppStart", -19}, {"crHelp", -20},
+    {"crHandPoint", -21}, {"crSizeAll", -22},
+};
+const TEnumInfo DragModeNames{"dmManual", "dmAutomatic"};
 
 PUBLISHED(TControl, TComponent)
 {

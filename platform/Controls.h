@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "TypInfo.h"
 
 // One window message on its way through a control: Result is what the window
 // procedure returns.
@@ -78,6 +79,21 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 // A handler that sets Key to 0 swallows the key.
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+
+// Drag and drop: forms store these settings and events; no drag is carried out.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// Mouse cursors: crDefault is the window class's own (the arrow).
+using TCursor = int;
+constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNo = -18,
+                  crHandPoint = -21, crSizeAll = -22;
+class TDragObject;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
 // The shift keys held now, as the message being handled saw them.
@@ -101,12 +117,6 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Where a control keeps itself inside its parent's client area.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-// Mouse cursors: crDefault is the window class's own (the arrow).
-using TCursor = int;
-constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
-                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNo = -18,
-                  crHandPoint = -21, crSizeAll = -22;
-extern const std::vector<TIdentMapEntry> CursorIdents;
 // The system cursor of one of the values above (the arrow for crDefault).
 HCURSOR CursorHandle(TCursor c);
 
@@ -255,6 +265,12 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TCursor DragCursor = crDrag;
+    TDragMode DragMode = dmManual;
+    TDragDropEvent OnDragDrop;
+    TDragOverEvent OnDragOver;
+    TEndDragEvent OnEndDrag;
+    TStartDragEvent OnStartDrag;
 
 protected:
     virtual void Click();
@@ -508,3 +524,22 @@ protected:
 private:
     TControlCanvas* FCanvas;
 };
+
+// The cursor names a text form may give for a cursor property.
+extern const TIdentMap CursorIdents;
+extern const TEnumInfo DragModeNames;
+
+// The drag settings and events and the hint switches that a control class
+// publishes; ShowHint comes first, as reading it ends ParentShowHint, which
+// is therefore always stored.
+template <class C> void PublishDragAndHints(TPublisher<C>& p)
+{
+    p.Int("DragCursor", &TControl::DragCursor, &TControl::DragCursor, CursorIdents, crDrag);
+    p.Enum("DragMode", &TControl::DragMode, &TControl::DragMode, DragModeNames, dmManual);
+    p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
+    p.Bool("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint);
+    p.Event("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    p.Event("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    p.Event("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    p.Event("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+}

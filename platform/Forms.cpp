@@ -455,6 +455,13 @@ void TForm::Dispatch(TMessage& Message)
         DefaultHandler(Message);
         return;
     case CM_DIALOGKEY: CMDialogKey(Message); return;
+    case WM_ENDSESSION:
+        // The session ends: after whatever the derived form did with the
+        // message (a save), the main form ends the message loop, so the
+        // program returns from its entry instead of being cut off running.
+        if (Message.WParam && Application->MainForm == this) Application->Terminate();
+        Message.Result = 0;
+        return;
     case WM_GETMINMAXINFO: {
         // Resizing by the frame stays within the constraints too.
         DefaultHandler(Message);

@@ -68,6 +68,8 @@ public:
     void SetActiveControl(TWinControl* value);
     bool GetActive() const { return FActive; }  // the form is the active window
 
+    // WM_ENDSESSION with TRUE ends the message loop when this is the main
+    // form, after a derived form's own handling of the message.
     void Dispatch(TMessage& Message) override;
     void SetFocusedControl(TWinControl* Control) override;
     void FocusControl(TWinControl* Control) override;

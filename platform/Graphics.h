@@ -281,29 +281,32 @@ private:
 TColor LightenColor(TColor c, int n);
 TColor DarkenColor(TColor c, int n);
 
-// Deletes a region on every path unless it was handed on (Release).
-class TRgnOwner {
+// Deletes a GDI object (a region, a bitmap) on every path unless it was
+// handed on (Release).
+template <class T> class TGdiObjectOwner {
 public:
-    explicit TRgnOwner(HRGN h = nullptr) : H(h) {}
-    ~TRgnOwner()
+    explicit TGdiObjectOwner(T h = nullptr) : H(h) {}
+    ~TGdiObjectOwner()
     {
         if (H) DeleteObject(H);
     }
-    TRgnOwner(const TRgnOwner&) = delete;
-    TRgnOwner& operator=(const TRgnOwner&) = delete;
-    HRGN Release()
+    TGdiObjectOwner(const TGdiObjectOwner&) = delete;
+    TGdiObjectOwner& operator=(const TGdiObjectOwner&) = delete;
+    T Release()
     {
-        HRGN h = H;
+        T h = H;
         H = nullptr;
         return h;
     }
-    void Reset(HRGN h = nullptr)
+    void Reset(T h = nullptr)
     {
         if (H && H != h) DeleteObject(H);
         H = h;
     }
-    HRGN H;
+    T H;
 };
+using TRgnOwner = TGdiObjectOwner<HRGN>;
+using TBitmapOwner = TGdiObjectOwner<HBITMAP>;
 
 // Holder of one picture; this system's pictures are bitmaps. OnChange follows
 // every change of the bitmap. Stored as the bitmap's BMP image.

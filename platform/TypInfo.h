@@ -141,6 +141,17 @@ void AddClassInfo(TClassInfo* info);  // takes ownership
 // same for the classes of its components.
 template <class... T> void RegisterClasses() { (RegisterFactory(typeid(T), &CreateComponentOf<T>), ...); }
 
+// A unit's registration of its classes at program start, one static object
+// in the unit's .cpp:
+//
+//   static const TClassRegistration<TRgn, TRgnList, TRgnBtn> kzRegionClasses;
+//
+// A program keeps it only when it links the unit, so a library of such units
+// is linked whole.
+template <class... T> struct TClassRegistration {
+    TClassRegistration() { RegisterClasses<T...>(); }
+};
+
 namespace TypInfoDetail {
 template <class F> struct Signature;
 template <class Sig> struct Signature<std::function<Sig>> {

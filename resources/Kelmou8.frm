@@ -19,7 +19,6 @@ object FormX: TFormX
     Width = 27
     Height = 21
     Caption = 'OK'
-    Default = True
     TabOrder = 0
     OnClick = OKBtnClick
   end

@@ -3,6 +3,8 @@
 // unexpectedly fails.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdio>
 
 #include "Application.h"
@@ -23,10 +25,19 @@ class ErrorBoxCheck : public ::testing::EmptyTestEventListener {
                     info.name(), static_cast<unsigned>(gErrorBox.size()), gErrorBox.front().c_str());
     }
 };
+
+// A crash ends the process with the exception's code at once: the system's
+// debugger would wait for a user that a test run does not have.
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* e)
+{
+    TerminateProcess(GetCurrentProcess(), e->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    SetUnhandledExceptionFilter(&EndOnCrash);
     Application->OnException = [](TObject*, std::exception_ptr e) { gErrorBox.push_back(ExceptionMessage(e)); };
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ErrorBoxCheck);

@@ -205,3 +205,57 @@ int ProcessKernelHandleCount()
         if (info->Handle[i].OwnerPid == self) ++n;
     return n;
 }
+
+DWORD RunTestInChild(const std::string& testName, DWORD ms)
+{
+    char exe[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string cmd = "\"" + std::string(exe, n) + "\" --gtest_also_run_disabled_tests --gtest_filter=" + testName;
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "cannot start " << cmd;
+        return static_cast<DWORD>(-1);
+    }
+    CloseHandle(pi.hThread);
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+TGdiFill::TGdiFill(size_t room)
+{
+    while (FMade.size() < 300000) {
+        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+        if (!b) break;
+        FMade.push_back(b);
+    }
+    for (size_t i = 0; i < room && !FMade.empty(); ++i) {
+        DeleteObject(FMade.back());
+        FMade.pop_back();
+    }
+}
+
+TGdiFill::~TGdiFill()
+{
+    for (HBRUSH b : FMade) DeleteObject(b);
+}
+
+size_t GdiRoom()
+{
+    std::vector<HBRUSH> made;
+    while (made.size() < 300000) {
+        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+        if (!b) break;
+        made.push_back(b);
+    }
+    for (HBRUSH b : made) DeleteObject(b);
+    return made.size();
+}

@@ -53,3 +53,26 @@ int ProcessGdiObjectCount();
 // Kernel handles of this process, from the system handle information query
 // (GetProcessHandleCount reports 0 under Wine).
 int ProcessKernelHandleCount();
+
+// Runs one test of this executable in a process of its own and returns that
+// process's exit code (STILL_ACTIVE when it ran longer than ms, then ended).
+// The child test is named DISABLED_..., so that only such a run starts it.
+DWORD RunTestInChild(const std::string& testName, DWORD ms = 30000);
+
+// How many more GDI objects the process may make: brushes are made until the
+// system refuses one, then all freed. Exact wherever GDI has a handle limit,
+// also where GetGuiResources is not implemented (Wine).
+size_t GdiRoom();
+
+// Takes every GDI handle the process may still make but `room`, so that a
+// step of the code under test fails for want of one; frees them at its end.
+class TGdiFill {
+public:
+    explicit TGdiFill(size_t room);
+    ~TGdiFill();
+    TGdiFill(const TGdiFill&) = delete;
+    TGdiFill& operator=(const TGdiFill&) = delete;
+
+private:
+    std::vector<HBRUSH> FMade;
+};

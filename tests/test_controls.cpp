@@ -1225,3 +1225,45 @@ TEST(FormData, PopupMenuMustNameAMenu)
 }
 
 }  // namespace
+
+namespace {
+
+// The session ends: the main form's own handling of the message comes first,
+// then the message loop ends and the program exits with code 0.
+class TSessionForm : public TForm {
+public:
+    using TForm::TForm;
+    bool Handled = false;
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == WM_ENDSESSION && Message.WParam) Handled = true;
+        TForm::Dispatch(Message);
+    }
+};
+
+TEST(SessionEnd, DISABLED_MainFormEndsTheLoop)
+{
+    TSessionForm* form = nullptr;
+    Application->CreateForm(form);
+    form->SetBounds(100, 100, 120, 80);
+    HWND h = form->Handle();
+    // A query that is not the end yet, then the end itself.
+    std::thread other([h] {
+        Sleep(500);
+        SendMessageA(h, WM_ENDSESSION, FALSE, 0);
+        Sleep(300);
+        SendMessageA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    });
+    double start = NowMs();
+    Application->Run();
+    other.join();
+    EXPECT_TRUE(form->Handled);
+    EXPECT_GE(NowMs() - start, 700.0);  // not at the first message
+}
+
+TEST(SessionEnd, AtTheEndOfTheSessionTheProgramExitsWithZero)
+{
+    EXPECT_EQ(RunTestInChild("SessionEnd.DISABLED_MainFormEndsTheLoop", 20000), 0u);
+}
+
+}  // namespace

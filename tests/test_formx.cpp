@@ -56,6 +56,12 @@ TEST_F(FormXOps, FormDataGivesTheControlsAndTheirSettings)
     EXPECT_FALSE(D->m1Btn->GetTabStop());
     EXPECT_EQ(D->TimeLbl->GetFont()->Height, -16);
     EXPECT_EQ(D->OpenDialog1->Filter, "Wavファイル|*.wav");
+    // No button has the default or the cancel role.
+    for (int i = 0; i < D->ComponentCount(); ++i)
+        if (auto* b = dynamic_cast<TButton*>(D->Components(i))) {
+            EXPECT_FALSE(b->GetDefault()) << b->GetName();
+            EXPECT_FALSE(b->GetCancel()) << b->GetName();
+        }
 }
 
 TEST_F(FormXOps, SetWorkTimeSplitsTheDuration)
@@ -324,6 +330,69 @@ TEST_F(OpenSettings, EnterGivesOkAndEscDoesNothing)
     input.join();
     EXPECT_EQ(openAfterEsc.load(), 1);
     EXPECT_EQ(W->myTime[0], 60);
+}
+
+
+// No button has the default role: Enter on a control that is not a button
+// ends nothing, and the values changed in the dialog stay uncommitted.
+TEST_F(OpenSettings, EnterOnAControlThatIsNoButtonEndsNothing)
+{
+    struct Case {
+        const char* name;
+        TWinControl* (*control)(TFormX*);
+    } cases[] = {
+        {"WAV path", [](TFormX* d) -> TWinControl* { return d->Edit1; }},
+        {"check box", [](TFormX* d) -> TWinControl* { return d->CheckBox1; }},
+        {"radio item", [](TFormX* d) -> TWinControl* { return d->RadioGroup2->Buttons(1); }},
+        {"seconds edit", [](TFormX* d) -> TWinControl* { return d->IntEdit3; }},
+    };
+    for (const Case& c : cases) {
+        W->myTime[0] = 77;
+        W->doDef[0] = false;  // the path box is enabled
+        std::atomic<HWND> dialog{nullptr};
+        std::atomic<int> openAfterEnter{-1};
+        std::thread input;
+        Open([&](TFormX* d) {
+            d->m1BtnClick(d);
+            d->TekiyoBtnClick(d);  // applied in the dialog; only OK brings it back
+            c.control(d)->SetFocus();
+            dialog = d->Handle();
+            input = std::thread([&] {
+                for (int i = 0; i < 300 && GetForegroundWindow() != dialog.load(); ++i) Sleep(10);
+                Sleep(200);
+                Key(VK_RETURN, false), Key(VK_RETURN, true);
+                Sleep(400);
+                openAfterEnter = IsWindowVisible(dialog) ? 1 : 0;
+                PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            });
+        });
+        input.join();
+        EXPECT_EQ(openAfterEnter.load(), 1) << c.name;
+        EXPECT_EQ(W->myTime[0], 77) << c.name;
+    }
+}
+
+// The dialog's window cannot be made: the exception leaves the opening, and
+// the global dialog pointer does not dangle after it.
+HHOOK gRefuseHook = nullptr;
+LRESULT CALLBACK RefuseDialogWindow(int code, WPARAM wp, LPARAM lp)
+{
+    char cls[32] = "";
+    if (code == HCBT_CREATEWND && GetClassNameA(reinterpret_cast<HWND>(wp), cls, sizeof cls) &&
+        lstrcmpA(cls, "TFormX") == 0)
+        return 1;
+    return CallNextHookEx(gRefuseHook, code, wp, lp);
+}
+
+TEST_F(OpenSettings, AnOpeningThatRaisesLeavesNoDialogBehind)
+{
+    W->myTime[0] = 77;
+    gRefuseHook = SetWindowsHookExA(WH_CBT, &RefuseDialogWindow, nullptr, GetCurrentThreadId());
+    ASSERT_NE(gRefuseHook, nullptr);
+    EXPECT_THROW(W->OpenTimerSettings(1), EOutOfResources);
+    UnhookWindowsHookEx(gRefuseHook);
+    EXPECT_EQ(FormX, nullptr);
+    EXPECT_EQ(W->myTime[0], 77);
 }
 
 }  // namespace

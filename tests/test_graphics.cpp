@@ -803,21 +803,6 @@ TEST(Gdi, EveryObjectIsFreed)
     }
 }
 
-// How many more GDI objects the process may make: brushes are made until the
-// system refuses one, then all freed. Exact wherever GDI has a handle limit,
-// also where GetGuiResources is not implemented (Wine).
-size_t GdiRoom()
-{
-    std::vector<HBRUSH> made;
-    while (made.size() < 300000) {
-        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
-        if (!b) break;
-        made.push_back(b);
-    }
-    for (HBRUSH b : made) DeleteObject(b);
-    return made.size();
-}
-
 TEST(Gdi, NoLeakOverManyCycles)
 {
     DrawingCycle(nullptr);

@@ -61,6 +61,7 @@ constexpr SHORT kDown = static_cast<SHORT>(0x8000);
 struct BoxCall {
     const void* sound;
     DWORD flags;
+    double doneMs;  // when the sound ended (NowMs), 0 while it plays
 };
 std::mutex gBoxMutex;
 std::vector<BoxCall> gBoxCalls;
@@ -68,11 +69,15 @@ DWORD gBoxPlayMs = 0;  // how long a sound of the box lasts
 
 BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags)
 {
+    size_t index;
     {
         std::lock_guard<std::mutex> lock(gBoxMutex);
-        gBoxCalls.push_back({sound, flags});
+        index = gBoxCalls.size();
+        gBoxCalls.push_back({sound, flags, 0});
     }
     if (sound && !(flags & SND_ASYNC)) Sleep(gBoxPlayMs);
+    std::lock_guard<std::mutex> lock(gBoxMutex);
+    if (index < gBoxCalls.size()) gBoxCalls[index].doneMs = NowMs();
     return TRUE;
 }
 
@@ -601,9 +606,11 @@ TEST_F(Kelmo, TheCloseButtonAndTheQuitItemCloseOnceAfterTheClosingSound)
 {
     auto f = NewWindow<TForm3>();
     int closes = 0;
+    double closedMs = 0;
     TCloseEvent bound = f->OnClose;
     f->OnClose = [&](TObject* s, TCloseAction& a) {
         ++closes;
+        closedMs = NowMs();
         bound(s, a);
     };
     gBoxPlayMs = 300;
@@ -620,6 +627,9 @@ TEST_F(Kelmo, TheCloseButtonAndTheQuitItemCloseOnceAfterTheClosingSound)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].sound, f->SoundBox2->GetData()->Memory());
     EXPECT_EQ(calls[0].flags, static_cast<DWORD>(SND_MEMORY));
+    // The window closes when the sound has ended, not while it plays.
+    EXPECT_GT(calls[0].doneMs, 0.0);
+    EXPECT_GE(closedMs, calls[0].doneMs);
 }
 
 // ---- the drag strip ---------------------------------------------------------------------------
@@ -1253,6 +1263,47 @@ TEST_F(Kelmo, TheOwnCountDoesNothingAndAnotherSavesStartsTheProgramAndCloses)
     // No closing sound on a switch.
     EXPECT_TRUE(BoxCalls().empty());
     f->StopTimer(2);
+}
+
+// The system refuses to start the executable: the user asked for another
+// window, so the program must not vanish. The error box names the program,
+// the window stays open and still saves on its close, and the file already
+// names the new count for the next start.
+BOOL WINAPI RefusingCreateProcess(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                                  LPCSTR, LPSTARTUPINFOA, LPPROCESS_INFORMATION)
+{
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+}
+
+TEST_F(Kelmo, AProcessStartThatFailsIsShownAndTheWindowStaysOpen)
+{
+    auto f = NewWindow<TForm3>();
+    f->Show();
+    KelmoCreateProcess = &RefusingCreateProcess;
+    int closes = 0;
+    TCloseEvent bound = f->OnClose;
+    f->OnClose = [&](TObject* s, TCloseAction& a) {
+        ++closes;
+        bound(s, a);
+    };
+    // The exception goes on to the error box, as every one that leaves a
+    // menu handler does.
+    try {
+        f->NTimer[4]->Click();  // "5 Timer"
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, Application->ExeName() + " を起動できません");
+    }
+    KelmoCreateProcess = &CreateProcessA;
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(f->FSaveOnClose);
+    EXPECT_TRUE(IsWindowVisible(f->Handle()));
+    EXPECT_EQ(ReadIni().Value("TimerNum"), "5");
+    // The next close saves as usual.
+    f->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(ReadIni().Keys().size(), SavedKeys().size() + 1);
 }
 
 }  // namespace

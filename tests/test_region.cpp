@@ -8,6 +8,7 @@
 
 #include "Application.h"
 #include "FormStream.h"
+#include "FormText.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "RBtn.h"
@@ -616,6 +617,70 @@ TEST_F(ShapedTest, RgnListJoinsListedFacesAndSilencesTheOthers)
     EXPECT_EQ(list->GetCount(), 0);
 }
 
+// A step that fails for want of a GDI handle raises; whatever MakeMask had
+// made by then is freed, wherever the failure comes.
+TEST(RgnMask, AFailingStepLeaksNoHandle)
+{
+    TRgn rgn(nullptr);
+    auto face = Picture({"##..##", "######", "......"});
+    rgn.SetRgnBmp(face.get());
+    rgn.MakeMask();  // the masks now hold their handles, as after every success
+    const size_t room = GdiRoom();
+    int failures = 0;
+    for (size_t k = 0; k < 12; ++k) {
+        TGdiFill fill(k);
+        try {
+            rgn.MakeMask();
+        } catch (const Exception&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 2);
+    rgn.MakeMask();
+    EXPECT_EQ(GdiRoom(), room);
+}
+
+// With no region to read, the size query fails: that is the conversion
+// error, never an empty block.
+TEST(MakeRgnData, AFailedRegionQueryRaisesTheConversionError)
+{
+    auto face = Picture({"##.", "..."});
+    char* block = nullptr;
+    int32_t size = -1;
+    {
+        TGdiFill fill(0);
+        try {
+            size = MakeRgnData(face.get(), block);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, "ﾘｰｼﾞｮﾝﾃﾞｰﾀが抽出できません");
+            size = -2;
+        }
+    }
+    EXPECT_EQ(size, -2);
+    delete[] block;
+}
+
+// Run in a process of its own: a form owned by the application, with a list
+// and its faces, is still alive when the program ends.
+TEST(RgnListAtExit, DISABLED_FormLeftAliveForTheApplication)
+{
+    auto* form = new TForm(Application);
+    auto* list = new TRgnList(form);
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new TRgn(form);
+        r->SetParent(form);
+        auto face = Picture({"##.", "..."});
+        r->SetRgnBmp(face.get());
+        list->Add(r);
+    }
+    EXPECT_EQ(list->GetCount(), 2);
+}
+
+TEST(RgnListAtExit, AFormWithAListAliveAtTheEndExitsCleanly)
+{
+    EXPECT_EQ(RunTestInChild("RgnListAtExit.DISABLED_FormLeftAliveForTheApplication"), 0u);
+}
+
 TEST(RgnDataProperty, IsAlwaysWrittenAndReadsBackByteForByte)
 {
     struct Capture : TFiler {
@@ -709,6 +774,90 @@ TEST(ShapedWindow, FromFormDataTheOutlineIsTheStoredBlockAndOnlyTheFaceShows)
     EXPECT_EQ(inside, RGB(255, 255, 255));
     EXPECT_NE(button, RGB(255, 0, 255));
     EXPECT_EQ(button, form.RBtn1->GetGlyph(2)->PixelColor(17, 17));
+}
+
+}  // namespace
+
+namespace {
+class TDragSettingsForm : public TForm {
+public:
+    explicit TDragSettingsForm(TComponent* owner) : TForm(owner) {}
+};
+}  // namespace
+
+PUBLISHED(TDragSettingsForm, TForm) {}
+
+namespace {
+
+// The shaped controls store the drag settings and events and the hint
+// switches (the drag itself is never carried out): a form with them reads,
+// writes and reads again unchanged.
+TEST(ShapedControlProperties, DragAndHintSettingsAreStoredAndRead)
+{
+    const char* text = R"(object DragSettingsForm: TDragSettingsForm
+  object Rgn1: TRgn
+    DragCursor = crHandPoint
+    DragMode = dmAutomatic
+    ShowHint = True
+    ParentShowHint = False
+    OnDragDrop = FaceDragDrop
+    OnDragOver = FaceDragOver
+    OnEndDrag = FaceEndDrag
+    OnStartDrag = FaceStartDrag
+  end
+  object RgnBtn1: TRgnBtn
+    DragCursor = -3
+    ParentShowHint = False
+    OnDragOver = FaceDragOver
+  end
+  object RBtn1: TRBtn
+    DragMode = dmAutomatic
+    OnStartDrag = FaceStartDrag
+  end
+end
+)";
+    auto designing = [] {
+        auto f = std::make_unique<TDragSettingsForm>(nullptr);
+        f->SetDesigning(true);
+        return f;
+    };
+    auto first = designing();
+    ASSERT_NO_THROW(TReader(ParseFormText(text, "drag.frm")).ReadRootComponent(first.get()));
+    TMemoryStream stream;
+    TWriter(stream).WriteRootComponent(first.get());
+    stream.SetPosition(0);
+    auto second = designing();
+    ASSERT_NO_THROW(TReader(stream).ReadRootComponent(second.get()));
+
+    struct Case {
+        const char* name;
+        int cursor;
+        TDragMode mode;
+        bool showHint, parentShowHint;
+        const char *dragDrop, *dragOver, *endDrag, *startDrag;
+    } cases[] = {
+        {"Rgn1", -21, dmAutomatic, true, false, "FaceDragDrop", "FaceDragOver", "FaceEndDrag", "FaceStartDrag"},
+        {"RgnBtn1", -3, dmManual, false, false, "", "FaceDragOver", "", ""},
+        {"RBtn1", crDrag, dmAutomatic, false, true, "", "", "", "FaceStartDrag"},
+    };
+    for (const Case& c : cases) {
+        auto* ctl = dynamic_cast<TControl*>(second->FindComponent(c.name));
+        ASSERT_NE(ctl, nullptr) << c.name;
+        EXPECT_EQ(ctl->DragCursor, c.cursor) << c.name;
+        EXPECT_EQ(ctl->DragMode, c.mode) << c.name;
+        EXPECT_EQ(ctl->GetShowHint(), c.showHint) << c.name;
+        EXPECT_EQ(ctl->GetParentShowHint(), c.parentShowHint) << c.name;
+        const TClassInfo& info = ClassInfoOf(*ctl);
+        const char* names[4] = {"OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag"};
+        const char* want[4] = {c.dragDrop, c.dragOver, c.endDrag, c.startDrag};
+        for (int i = 0; i < 4; ++i) {
+            const TPropInfo* event = info.FindProp(names[i]);
+            ASSERT_NE(event, nullptr) << c.name << " " << names[i];
+            std::string method;
+            event->GetMethod(ctl, method);
+            EXPECT_EQ(method, want[i]) << c.name << " " << names[i];
+        }
+    }
 }
 
 }  // namespace

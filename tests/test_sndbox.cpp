@@ -20,17 +20,19 @@ struct Call {
     const void* sound;
     DWORD flags;
     DWORD thread;
+    const void* watchedMemory;  // gWatched's data as the call began
 };
 
 std::mutex gMutex;
 std::vector<Call> gCalls;
 DWORD gPlayMs = 150;  // how long a synchronous "sound" lasts
+TSoundBox* gWatched = nullptr;
 
 BOOL WINAPI RecordingPlaySound(LPCSTR sound, HMODULE, DWORD flags)
 {
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        gCalls.push_back({sound, flags, GetCurrentThreadId()});
+        gCalls.push_back({sound, flags, GetCurrentThreadId(), gWatched ? gWatched->GetData()->Memory() : nullptr});
     }
     if (!(flags & SND_ASYNC) && sound) Sleep(gPlayMs);
     return TRUE;
@@ -48,6 +50,7 @@ protected:
     {
         gCalls.clear();
         gPlayMs = 150;
+        gWatched = nullptr;
         SndBoxPlaySound = &RecordingPlaySound;
     }
     void TearDown() override { SndBoxPlaySound = &PlaySoundA; }
@@ -184,6 +187,66 @@ TEST_F(SoundBox, SetDataWritesAtTheCurrentPositionAndRefusesWhilePlaying)
     PumpUntil([&] { return finals == 1; }, 2000);
     EXPECT_EQ(box.GetData()->GetSize(), 15);
     EXPECT_NO_THROW(SetBytes(box, "zz"));
+}
+
+// The system plays an asynchronous sound straight from the box's memory:
+// new data stops it before that memory can move.
+TEST_F(SoundBox, SetDataStopsTheBoxsAsyncSoundBeforeItsMemoryChanges)
+{
+    TSoundBox box(nullptr);
+    SetBytes(box, "RIFF");
+    gWatched = &box;
+    box.PlayASync();
+    const void* played = box.GetData()->Memory();
+    gCalls.clear();
+    SetBytes(box, std::string(1 << 20, 'x'));  // grows: the memory moves
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].sound, nullptr);
+    EXPECT_EQ(calls[0].watchedMemory, played);
+    gCalls.clear();
+    SetBytes(box, "more");  // nothing plays any more: no further stop
+    EXPECT_TRUE(Calls().empty());
+    gWatched = nullptr;
+}
+
+// A box stops at its end only the asynchronous sound it started itself and
+// that still plays: any later sound of the process has cut it short.
+TEST_F(SoundBox, DestructorStopsOnlyTheSoundItStarted)
+{
+    struct Case {
+        const char* name;
+        bool secondPlays;  // a second box starts a sound after the first's
+        bool secondAsync;
+        size_t stopsAtFirstsEnd;
+    } cases[] = {
+        {"own async sound plays", false, false, 1},
+        {"cut by another async sound", true, true, 0},
+        {"cut by another box's Play", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        gCalls.clear();
+        auto* first = new TSoundBox(nullptr);
+        TSoundBox second(nullptr);
+        SetBytes(*first, "RIFF");
+        SetBytes(second, "RIFF");
+        int finals = 0;
+        second.OnFinal = [&](TObject*) { ++finals; };
+        first->PlayASync();
+        if (c.secondPlays) {
+            if (c.secondAsync)
+                second.PlayASync();
+            else
+                second.Play();
+        }
+        size_t before = Calls().size();
+        delete first;
+        auto calls = Calls();
+        size_t stops = 0;
+        for (size_t i = before; i < calls.size(); ++i) stops += calls[i].sound == nullptr;
+        EXPECT_EQ(stops, c.stopsAtFirstsEnd) << c.name;
+        if (c.secondPlays && !c.secondAsync) PumpUntil([&] { return finals == 1; }, 2000);
+    }
 }
 
 // A filer that keeps each byte-block property in a stream of its own.

@@ -245,6 +245,34 @@ TEST(ThreadTimer, NoTickOnceTheOwnerIsBeingDestroyed)
     delete form;
 }
 
+// The worker waits for the handler that frees its timer: the destructor
+// must not wait for the worker then, or the program freezes.
+TEST(ThreadTimer, FreedInsideItsOwnHandlerReturnsAtOnceAndTicksNoMore)
+{
+    for (bool viaOwner : {false, true}) {
+        auto* owner = new TComponent(nullptr);
+        auto* t = new TThreadTimer(owner);
+        int ticks = 0;
+        double took = -1;
+        t->SetInterval(50);
+        t->SetOnTimer([&](TObject*) {
+            ++ticks;
+            double start = NowMs();
+            if (viaOwner)
+                delete owner;
+            else
+                delete t;
+            took = NowMs() - start;
+        });
+        PumpUntil([&] { return ticks > 0; }, 2000);
+        PumpFor(300);
+        EXPECT_EQ(ticks, 1) << viaOwner;
+        EXPECT_GE(took, 0.0) << viaOwner;
+        EXPECT_LT(took, 100.0) << viaOwner;
+        if (!viaOwner) delete owner;
+    }
+}
+
 TEST(ThreadTimer, ExceptionInTheHandlerGoesToTheErrorBoxAndTicksGoOn)
 {
     TThreadTimer t(nullptr);

@@ -16,42 +16,28 @@
 #include <string>
 #include <vector>
 
-#include "Btn.h"
 #include "Classes.h"
-#include "ClearCtrl.h"
+#include "ComCtrls.h"
 #include "Dialogs.h"
-#include "ELIEDIT.h"
-#include "DigitBar.h"
 #include "ExtCtrls.h"
 #include "FormStream.h"
 #include "FormText.h"
-#include "Fmtedit.h"
 #include "Forms.h"
 #include "Menus.h"
-#include "RBtn.h"
-#include "Region.h"
-#include "SndBox.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
-#include "ThTimer.h"
 #include "TypInfo.h"
 
 namespace {
 
-// Every class a form file may name. Naming them here links them in.
-// Every class a form file may name.
+// The platform's classes a form file may name; the component units register
+// their own at start.
 void RegisterFormClasses()
 {
-    RegisterClasses<TComponent, TForm, TLabel, TPopupMenu, TMenuItem, TThreadTimer, TSoundBox, TRgn, TRgnList, TRgnBtn,
-                    TRBtn>();
+    RegisterClasses<TComponent, TForm, TLabel, TPopupMenu, TMenuItem>();
     RegisterClasses<TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TCSpinButton, TCSpinEdit, TOpenDialog>();
-    RegisterClasses<TRevisedSpinEdit, TIntEdit, TDateTimePicker>();
-    Fmtedit::Register();
-    ClearCtrl::Register();
-    DigitBar::Register();
-    Btn::Register();
-    RegisterClasses<TEllipsisEdit>();
+    RegisterClasses<TDateTimePicker>();
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)

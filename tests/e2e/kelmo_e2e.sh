@@ -110,6 +110,7 @@ close_kelmo() {
 
 click() { xdotool mousemove "$1" "$2" click 1; }
 has_window() { xdotool search --name "$1" >/dev/null; }
+no_window_of() { ! probe exists "$1"; }
 
 # The length of the captured sound once its file has stopped growing.
 captured_seconds() {
@@ -465,7 +466,101 @@ settings_dialog() {
   check "the new preset is saved: myTime01=$(ini_get myTime01)" [ "$(ini_get myTime01)" = 300 ]
 }
 
+# A real click on "7 Timer" in the 3-timer window's pop-up menu, the program
+# started from a folder whose path holds blanks and Japanese characters: that
+# process ends and the same executable opens the 7-timer window, where it
+# stands by the screen's real width; the running timers go on and a timer
+# above the old count comes back from the file. No sound is played.
+switch_count() {
+  scenario "switch 切替 タイマー"
+  local W L want_left
+  W=$(kv width "$(probe screen)")
+  L=$((W - 160))  # the right half: the right edge stays, 34 x (3 - 7) to the left
+  want_left=$((L - 136))
+  [ "$want_left" -gt $((W - 246)) ] && want_left=$((W - 246))
+  printf '[Form]\r\nTimerNum=3\r\nLeft=%d\r\nTop=200\r\nmyTime02=500\r\ntmpTime05=400\r\n' "$L" >"$dir/Kelmo.ini"
+  start_kelmo TForm3 || return
+  local old_pid t_click out menu ml mt mr mb
+  old_pid=$(kv pid "$(probe pid TForm3)")
+  t_click=$(now_ms)
+  click $((L + 17)) 225  # timer 1 starts from 7200
+  click $((L + 51)) 225  # timer 2 from 500
+  sleep 1.5
+  # A right press in the top rows of timer 1's button pops the menu at the mouse.
+  xdotool mousemove $((L + 17)) 208 click 3
+  out=$(probe menurect 5000) || { fail "no pop-up menu"; stop_kelmo; return; }
+  menu=$(kv menu "$out")
+  IFS=, read -r ml mt mr mb <<<"$menu"
+  # Nine items of one height: the show-zero item, "1 Timer" .. "7 Timer", the quit item.
+  local t_switch
+  t_switch=$(now_ms)
+  click $(((ml + mr) / 2)) $((mt + (mb - mt) * 15 / 18))  # the middle of item 8 of 9
+  wait_exit || { probe close TForm7 5000 >/dev/null; return; }
+  pass "the 3-timer process ended with code 0"
+  if ! probe wait TForm7 15000 >/dev/null; then
+    fail "no 7-timer window after the switch"
+    return
+  fi
+  local t_shown
+  t_shown=$(now_ms)
+  out=$(probe info TForm7)
+  check "the new window is TForm7" [ "$(kv class "$out")" = TForm7 ]
+  check "it is another process ($(kv pid "$(probe pid TForm7)") after $old_pid)" \
+    [ "$(kv pid "$(probe pid TForm7)")" != "$old_pid" ]
+  check "no 3-timer window is left" no_window_of TForm3
+  check "its left keeps the right edge on a $W-pixel screen: $want_left" \
+    [ "$(kv client "$out")" = "$want_left,200,246,52" ]
+  check "the file names 7 timers" [ "$(ini_get TimerNum)" = 7 ]
+  check "the switch wrote the new left" [ "$(ini_get Left)" = "$want_left" ]
+  sleep 2.5
+  local t_close
+  t_close=$(now_ms)
+  probe close TForm7 15000 >/dev/null || fail "the 7-timer window did not close"
+  # Ticks counted: in the old process up to the switch, in the new one from
+  # its start (before it showed) to the close; the resume adds one second
+  # back, or none when a second passed in between. The start of the new
+  # process counts no ticks.
+  local old_min new_min all_max new_max tmp1 tmp2 tmp5
+  old_min=$(((t_switch - t_click) / 1000 - 1))
+  new_min=$(((t_close - t_shown) / 1000 - 1))
+  [ "$old_min" -lt 0 ] && old_min=0
+  [ "$new_min" -lt 0 ] && new_min=0
+  all_max=$(((t_close - t_click) / 1000 + 1))
+  new_max=$(((t_close - t_switch) / 1000 + 1))
+  tmp1=$(ini_get tmpTime01) tmp2=$(ini_get tmpTime02) tmp5=$(ini_get tmpTime05)
+  check "timer 1 went on in the new window: tmpTime01=$tmp1" \
+    between "$tmp1" $((7200 - all_max)) $((7200 + 1 - old_min - new_min))
+  check "timer 2 went on in the new window: tmpTime02=$tmp2" \
+    between "$tmp2" $((500 - all_max)) $((500 + 1 - old_min - new_min))
+  check "timer 5, above the old count, was kept and runs now: tmpTime05=$tmp5" \
+    between "$tmp5" $((400 - new_max)) $((400 + 1 - new_min))
+  check "no sound was played" [ ! -s "$dir/home/captured.wav" ]
+}
+
+# The end of the session, sent by another process: the window saves and the
+# program ends its message loop and exits with code 0.
+session_end() {
+  scenario session-end
+  start_kelmo TForm3 || return
+  local t_click out
+  t_click=$(now_ms)
+  click 37 45
+  sleep 1.5
+  out=$(probe endsession TForm3)
+  check "WM_ENDSESSION was handled" [ "$(kv sent "$out")" = 1 ]
+  wait_exit || return
+  pass "the program ended with code 0"
+  local tmp d
+  tmp=$(ini_get tmpTime01)
+  d=$(($(mtime_ms "$dir/Kelmo.ini") - t_click))
+  check "the session end saved the running timer: tmpTime01=$tmp after $d ms" \
+    between "$tmp" $((7200 - d / 1000 - 1)) $((7200 - (d - 400) / 1000))
+  check "StopDTime was saved" [ -n "$(ini_get StopDTime)" ]
+}
+
 first_start
+switch_count
+session_end
 settings_dialog
 timer_num 7 TForm7 246
 timer_num abc TForm3 110

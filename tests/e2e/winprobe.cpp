@@ -32,13 +32,19 @@
 //                                   (the file's transparent colour, that of its
 //                                   bottom-left pixel, is not compared)
 //   winprobe endsession CLASS       send WM_QUERYENDSESSION and WM_ENDSESSION
-//                                   (TRUE), as the system does at a log-off
+//                                   (TRUE), as the system does at a log-off:
+//                                   query=1 when the window agreed, sent=1
+//                                   once WM_ENDSESSION was handled
 //   winprobe label CLASS X,Y,W,H HEIGHT TEXT...
 //                                   which of the texts a label at client
 //                                   rectangle X,Y,W,H shows: each is drawn as
 //                                   the label draws it (centred, black on white,
 //                                   "ＭＳ ゴシック" of the given height) and
 //                                   compared with the screen's pixels
+//   winprobe screen                 the primary screen's width and height
+//   winprobe menurect MS            wait for a visible pop-up menu, print its
+//                                   window rectangle (left,top,right,bottom)
+//   winprobe pid CLASS              the process that owns the window
 // Paths are Unix paths; Wine maps / to drive Z:.
 #include <windows.h>
 
@@ -502,6 +508,44 @@ int Image(int argc, char** argv)
     return 1;
 }
 
+int MenuRect(DWORD ms)
+{
+    struct Find {
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        {
+            char cls[16];
+            if (IsWindowVisible(h) && GetClassNameA(h, cls, sizeof cls) && lstrcmpA(cls, "#32768") == 0) {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND found = nullptr;
+        EnumWindows(&Find::Proc, reinterpret_cast<LPARAM>(&found));
+        if (found) {
+            RECT r{};
+            GetWindowRect(found, &r);
+            std::printf("menu=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+            return 0;
+        }
+        if (GetTickCount() - start >= ms) return 1;
+        Sleep(20);
+    }
+}
+
+int Pid(const char* cls)
+{
+    HWND h = FindWindowA(cls, nullptr);
+    if (!h) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    std::printf("pid=%lu\n", pid);
+    return 0;
+}
+
 int EndSession(const char* cls)
 {
     HWND h = FindWindowA(cls, nullptr);
@@ -509,15 +553,18 @@ int EndSession(const char* cls)
         std::printf("found=0\n");
         return 1;
     }
-    LRESULT ok = SendMessageA(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-    std::printf("query=%d\npost_unix_ms=%lld\n", static_cast<int>(ok), static_cast<long long>(UnixMs()));
-    SendMessageA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    return 0;
+    DWORD_PTR agrees = 0, result = 0;
+    SendMessageTimeoutA(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &agrees);
+    std::printf("query=%d\npost_unix_ms=%lld\n", agrees ? 1 : 0, static_cast<long long>(UnixMs()));
+    LRESULT ok = SendMessageTimeoutA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result);
+    std::printf("sent=%d\n", ok ? 1 : 0);
+    return ok ? 0 : 1;
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen|menu|label|image|endsession ...\n");
+    std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen|"
+                         "menu|label|image|endsession|screen|menurect|pid ...\n");
     return 2;
 }
 
@@ -557,6 +604,13 @@ int main(int argc, char** argv)
         r = EndSession(argv[2]);
     else if (cmd == "label" && argc >= 6)
         r = Label(argc, argv);
+    else if (cmd == "screen" && argc == 2) {
+        std::printf("width=%d\nheight=%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        r = 0;
+    } else if (cmd == "menurect" && argc == 3)
+        r = MenuRect(std::strtoul(argv[2], nullptr, 10));
+    else if (cmd == "pid" && argc == 3)
+        r = Pid(argv[2]);
     else
         return Usage();
     std::fflush(stdout);
