@@ -1,5 +1,9 @@
 #include "TestUtil.h"
 
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -111,4 +115,59 @@ HWND OpenMenuWindow()
     HWND found = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &Find::Proc, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+namespace {
+// One entry of the shared GDI handle table; the layout is the same for 32- and
+// 64-bit processes. An entry whose Type is 0 is free.
+struct GdiHandleEntry {
+    std::uint64_t Object;
+    std::uint32_t Owner;
+    std::uint16_t Unique;
+    std::uint8_t Type;
+    std::uint8_t Flags;
+    std::uint64_t UserPointer;
+};
+static_assert(sizeof(GdiHandleEntry) == 24, "GDI handle table entry layout");
+constexpr int kGdiHandleTableEntries = 0x10000;
+}  // namespace
+
+int ProcessGdiObjectCount()
+{
+    // The table's address sits in the process environment block, at a fixed
+    // offset that mingw's short PEB declaration does not name.
+    const size_t offset = sizeof(void*) == 8 ? 0xF8 : 0x94;
+    const auto* peb = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    const auto* table = *reinterpret_cast<const GdiHandleEntry* const*>(peb + offset);
+    if (!table) return -1;
+    int n = 0;
+    for (int i = 0; i < kGdiHandleTableEntries; ++i)
+        if (table[i].Type != 0) ++n;
+    return n;
+}
+
+int ProcessKernelHandleCount()
+{
+    using QueryFn = NTSTATUS(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return -1;
+    // Every process's handles come back at once; grow the buffer until they fit.
+    std::vector<unsigned char> buf(1 << 16);
+    for (;;) {
+        ULONG needed = 0;
+        NTSTATUS st = query(SystemHandleInformation, buf.data(), static_cast<ULONG>(buf.size()), &needed);
+        if (st == static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
+            buf.resize(std::max<size_t>(buf.size() * 2, needed + 4096));
+            continue;
+        }
+        if (st < 0) return -1;
+        break;
+    }
+    const auto* info = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buf.data());
+    const ULONG self = GetCurrentProcessId();
+    int n = 0;
+    for (ULONG i = 0; i < info->Count; ++i)
+        if (info->Handle[i].OwnerPid == self) ++n;
+    return n;
 }

@@ -38,3 +38,10 @@ void SendMouse(DWORD flags, int x = 0, int y = 0);
 
 // The open pop-up menu's window (the system's menu class) of this thread, or null.
 HWND OpenMenuWindow();
+
+// GDI objects of this process: its in-use entries of the GDI handle table that
+// the system shares with the process (GetGuiResources reports 0 under Wine).
+int ProcessGdiObjectCount();
+// Kernel handles of this process, from the system handle information query
+// (GetProcessHandleCount reports 0 under Wine).
+int ProcessKernelHandleCount();
