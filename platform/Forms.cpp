@@ -114,7 +114,7 @@ void TForm::CreateParams(TCreateParams& Params)
 {
     TWinControl::CreateParams(Params);
     if (GetParent()) return;  // a form inside another control is a plain child window
-    DWORD style, exStyle;
+    DWORD style = 0, exStyle = 0;
     BorderStyles(FBorderStyle, style, exStyle);
     Params.Style = style | WS_CLIPCHILDREN | (FVisible ? WS_VISIBLE : 0) | (FEnabled ? 0 : WS_DISABLED);
     Params.ExStyle = exStyle | (FFormStyle == fsStayOnTop ? WS_EX_TOPMOST : 0);
@@ -131,7 +131,7 @@ void TForm::SetBorderStyle(TFormBorderStyle value)
     FBorderStyle = value;
     if (!HandleAllocated() || GetParent()) return;
     HWND h = Handle();
-    DWORD style, exStyle;
+    DWORD style = 0, exStyle = 0;
     BorderStyles(value, style, exStyle);
     SetWindowLongA(h, GWL_STYLE, static_cast<LONG>((GetWindowLongA(h, GWL_STYLE) & ~kBorderStyleBits) | style));
     SetWindowLongA(h, GWL_EXSTYLE,

@@ -63,9 +63,26 @@ TDateTime TIniFile::ReadDateTime(const std::string& Section, const std::string& 
 
 void TIniFile::WriteError() const { throw EIniFileException(Format("%s に書き込めません", FFileName.c_str())); }
 
+namespace {
+// What the system's reader takes off a value: blanks at either end (Wine
+// counts every white-space character and ^Z among them), then one pair of
+// like quotes around it.
+bool Trimmed(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
+
+bool WouldNotReadBack(const std::string& v)
+{
+    if (v.empty()) return false;
+    if (Trimmed(static_cast<unsigned char>(v.front())) || Trimmed(static_cast<unsigned char>(v.back()))) return true;
+    return v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+}
+}  // namespace
+
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value)
 {
-    if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(), FFileName.c_str())) WriteError();
+    // A value that the reader would trim or unquote goes into quotes of its
+    // own, so that what was read is what is read again after a save.
+    const std::string text = WouldNotReadBack(Value) ? "\"" + Value + "\"" : Value;
+    if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), text.c_str(), FFileName.c_str())) WriteError();
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bash scripts/bench.sh ticks [SECONDS]      tick accuracy of TThreadTimer against SetTimer
-# bash scripts/bench.sh footprint [SECONDS]  Kelmo against a minimal window program: start-up time,
-#                                            processor time with seven timers running, peak memory
+# bash scripts/bench.sh footprint [SECONDS]  the minimal window program, Kelmo idle, Kelmo with seven
+#                                            timers running and Zanquet running: start-up time, processor
+#                                            time, peak memory, threads, ratios; executable sizes
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/setup.sh"
@@ -11,23 +12,29 @@ kz_configure_build
 kz_start_display
 trap kz_stop_display EXIT
 kz_init_prefix
-# One program: start it in a scratch folder, time until its window is shown,
-# then read its processor time over $2 seconds and its peak memory.
+# One program: copy it under a name of its own into a scratch folder with the
+# settings file $4 (its text; the file is named after the copy), time until
+# its window is shown, then read its processor time over $2 seconds, its peak
+# memory and its thread count. The process is the one started here: its id is
+# the id of the Wine loader started, and its window is looked for by that id.
 measure() {
-  local exe=$1 seconds=$2 title=$3 dir t0 t1 pid ticks0 ticks1 hz
+  local exe=$1 seconds=$2 title=$3 ini=$4 dir name t0 t1 pid ticks0 ticks1 hz id=""
   dir=$(mktemp -d)
-  cp "$exe" "$dir/"
-  {
-    echo "[Form]"
-    echo "TimerNum=7"
-    for k in 1 2 3 4 5 6 7; do echo "tmpTime0$k=86000"; done
-    echo "StopDTime=$(kz_now_text)"
-  } > "$dir/Kelmo.ini"
+  name="kzbench-$(basename "$dir" | tr -cd 'A-Za-z0-9')-$(basename "$exe")"
+  cp "$exe" "$dir/$name"
+  printf '%s' "$ini" > "$dir/${name%.exe}.ini"
   t0=$(date +%s%N)
-  (cd "$dir" && exec "${KZ_WINE_RUN[@]}" "$(basename "$exe")") >/dev/null 2>&1 &
-  kz_wait_window "$title" 600 >/dev/null || { echo "no window: $title" >&2; return 1; }
+  (cd "$dir" && exec "${KZ_WINE_RUN[@]}" "$name") >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do
+    id=$(xdotool search --all --pid "$pid" --onlyvisible --name "$title" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.05
+  done
+  [ -n "$id" ] || { echo "no window: $title of $name" >&2; kill "$pid" 2>/dev/null; return 1; }
   t1=$(date +%s%N)
-  pid=$(pgrep -f "$(basename "$exe")" | head -1)
+  # The process must be the copy started here, under its own name.
+  grep -q "$name" "/proc/$pid/cmdline" || { echo "process $pid is not $name" >&2; return 1; }
   hz=$(getconf CLK_TCK)
   sleep 2  # settle: count the steady state only
   ticks0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -36,33 +43,49 @@ measure() {
   M_START=$(( (t1 - t0) / 1000000 ))
   M_CPU=$(( (ticks1 - ticks0) * 1000 / hz ))
   M_MEM=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  M_THREADS=$(awk '/^Threads/ {print $2}' "/proc/$pid/status")
   kill "$pid" 2>/dev/null || true
-  sleep 1
+  wait "$pid" 2>/dev/null || true
   rm -rf "$dir"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f\n", a / b }'; }
 
 footprint() {
-  local seconds=$1
-  # Both are timed with Wine already up: a running wineserver and its
+  local seconds=$1 now k running="" names=() starts=() cpus=() mems=() threads=()
+  now=$(kz_now_text)
+  for k in 1 2 3 4 5 6 7; do running+="tmpTime0$k=86000"$'\n'; done
+  # All are timed with Wine already up: a running wineserver and its
   # services, as on a desktop where some Windows program already ran.
   WINEPREFIX="$KZ_BUILD/wineprefix" wineserver -p 600 2>/dev/null || true
-  measure "$KZ_BUILD/bench/minimal_window.exe" 1 "Minimal window"
-  measure "$KZ_BUILD/kelmo/Kelmo.exe" "$seconds" "Ombrel"
-  local ks=$M_START kc=$M_CPU km=$M_MEM
-  measure "$KZ_BUILD/bench/minimal_window.exe" "$seconds" "Minimal window"
-  local ms=$M_START mc=$M_CPU mm=$M_MEM
-  echo "seconds measured: $seconds"
-  echo "Kelmo start to window shown (ms): $ks"
-  echo "minimal start to window shown (ms): $ms"
-  echo "start ratio: $(ratio "$ks" "$ms")"
-  echo "Kelmo processor time with seven timers running (ms): $kc"
-  echo "minimal processor time (ms): $mc"
-  echo "processor time ratio: $(ratio "$kc" "$mc")"
-  echo "Kelmo peak memory (KiB): $km"
-  echo "minimal peak memory (KiB): $mm"
-  echo "peak memory ratio: $(ratio "$km" "$mm")"
+  measure "$KZ_BUILD/bench/minimal_window.exe" 1 "Minimal window" ""  # warms the caches
+  run() {
+    measure "$@" || exit 1
+    names+=("$NAME"); starts+=("$M_START"); cpus+=("$M_CPU"); mems+=("$M_MEM"); threads+=("$M_THREADS")
+  }
+  NAME="minimal window program" run "$KZ_BUILD/bench/minimal_window.exe" "$seconds" "Minimal window" ""
+  NAME="Kelmo, 7 timers, idle" run "$KZ_BUILD/kelmo/Kelmo.exe" "$seconds" "Ombrel" $'[Form]\nTimerNum=7\n'
+  NAME="Kelmo, 7 timers running" run "$KZ_BUILD/kelmo/Kelmo.exe" "$seconds" "Ombrel" \
+    "[Form]"$'\n'"TimerNum=7"$'\n'"${running}StopDTime=$now"$'\n'
+  NAME="Zanquet running" run "$KZ_BUILD/zanquet/Zanquet.exe" "$seconds" "Ombrel" \
+    "[Form]"$'\n'"Isrun=1"$'\n'"Ispose=0"$'\n'"StartTime01=$now"$'\n'
+  echo "footprint over $seconds s after 2 s of settling ($KZ_ARCH build, $("${KZ_WINE_RUN[@]}" --version 2>/dev/null))"
+  printf '%-26s %9s %7s %9s %7s %8s %6s %8s %6s\n' program "start ms" ratio "CPU ms" ratio "peak KiB" ratio threads ratio
+  local i
+  for i in "${!names[@]}"; do
+    printf '%-26s %9s %7s %9s %7s %8s %6s %8s %6s\n' "${names[$i]}" \
+      "${starts[$i]}" "$(ratio "${starts[$i]}" "${starts[0]}")" \
+      "${cpus[$i]}" "$(ratio "${cpus[$i]}" "${cpus[0]}")" \
+      "${mems[$i]}" "$(ratio "${mems[$i]}" "${mems[0]}")" \
+      "${threads[$i]}" "$(ratio "${threads[$i]}" "${threads[0]}")"
+  done
+  echo "executable sizes (bytes):"
+  local arch f
+  for arch in i686 x86_64; do
+    for f in kelmo/Kelmo.exe zanquet/Zanquet.exe bench/minimal_window.exe; do
+      [ -f "$here/build/$arch/$f" ] && printf '  %-7s %-26s %9s\n' "$arch" "$(basename "$f")" "$(stat -c %s "$here/build/$arch/$f")"
+    done
+  done
 }
 
 case "$what" in

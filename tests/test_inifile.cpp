@@ -217,6 +217,23 @@ TEST(IniFile, StringsKeepShiftJisBytesUpTo2047Characters)
     EXPECT_EQ(ini.ReadString("Form", "Long", ""), longText.substr(0, 2047));
 }
 
+TEST(IniFile, StringsWithBlanksOrQuotesAroundReadBackAsWritten)
+{
+    const std::string path = TestFile();
+    // The system's reader drops blanks and one pair of quotes around a value;
+    // such texts come out of a read of a quoted value, and a save must not
+    // lose what the read gave.
+    const std::string cases[] = {" lead", "trail ", "\ttab\t", "\"quoted\"", "'single'", "\"", "\"\"", "x\x1A",
+                                 "\"half", "mid \"q\" dle", "plain"};
+    TIniFile ini(path);
+    for (const std::string& v : cases) {
+        ini.WriteString("Form", "myWav01", v);
+        EXPECT_EQ(Hex(ini.ReadString("Form", "myWav01", "-")), Hex(v)) << v;
+    }
+    // A plain value is written as it stands.
+    EXPECT_NE(ReadFileBytes(path).find("myWav01=plain"), std::string::npos);
+}
+
 TEST(IniFile, MissingFileSectionOrKeyGivesTheDefault)
 {
     const std::string path = TestFile();

@@ -963,6 +963,26 @@ TEST_F(Kelmo, APresetCountsDownByTicksAndExpiresWithTheAlarm)
     }
 }
 
+TEST_F(Kelmo, ATickRepaintsOnlyItsOwnLabel)
+{
+    auto f = NewWindow<TForm7>();
+    f->Show();
+    f->StartTimer(2);
+    PumpFor(100);
+    ValidateRect(f->Handle(), nullptr);
+    f->TimerTick(2);
+    RECT box{};
+    EXPECT_TRUE(GetUpdateRect(f->Handle(), &box, FALSE));
+    const RECT label = f->Lb[1]->GetBoundsRect();
+    EXPECT_TRUE(EqualRect(&box, &label)) << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+    // A tick that shows the same text again repaints nothing.
+    ValidateRect(f->Handle(), nullptr);
+    f->tmpTime[1] += 1;
+    f->TimerTick(2);
+    EXPECT_FALSE(GetUpdateRect(f->Handle(), &box, FALSE));
+    f->StopTimer(2);
+}
+
 TEST_F(Kelmo, TheLargestPresetCountsDownWithoutWrapping)
 {
     auto f = NewWindow<TForm3>();
