@@ -38,11 +38,15 @@ DWORD gBoxPlayMs = 0;
 
 BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags)
 {
+    size_t index;
     {
         std::lock_guard<std::mutex> lock(gBoxMutex);
-        gBoxCalls.push_back({sound, flags, NowMs()});
+        index = gBoxCalls.size();
+        gBoxCalls.push_back({sound, flags, NowMs(), 0});
     }
     if (sound && !(flags & SND_ASYNC)) Sleep(gBoxPlayMs);
+    std::lock_guard<std::mutex> lock(gBoxMutex);
+    if (index < gBoxCalls.size()) gBoxCalls[index].doneMs = NowMs();
     return TRUE;
 }
 
@@ -56,8 +60,9 @@ void ResetBoxCalls()
 {
     std::lock_guard<std::mutex> lock(gBoxMutex);
     gBoxCalls.clear();
-    gBoxPlayMs = 0;
 }
+
+void RestoreRealClock() { SysDateGetLocalTime = gRealClock; }
 
 FixedClock::FixedClock(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)
 {

@@ -27,14 +27,16 @@ void ResetFakeKeys();
 struct BoxCall {
     const void* sound;
     DWORD flags;
-    double atMs;  // NowMs() when the call was made
+    double atMs;    // NowMs() when the call was made
+    double doneMs;  // NowMs() when the sound ended, 0 while it plays
 };
 extern DWORD gBoxPlayMs;
 BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags);
 std::vector<BoxCall> BoxCalls();
-void ResetBoxCalls();
+void ResetBoxCalls();  // forgets the calls made so far
 
 // The clock stands at the given moment while the object lives.
+void RestoreRealClock();
 struct FixedClock {
     FixedClock(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t ms = 0);
     ~FixedClock();

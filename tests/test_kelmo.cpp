@@ -18,6 +18,7 @@
 #include "Kelmou.h"
 #include "Kelmou8.h"
 #include "SysUtils.h"
+#include "TestFakes.h"
 #include "TestUtil.h"
 
 namespace {
@@ -41,52 +42,6 @@ const char* const kLaunchVar = "KZ_KELMO_LAUNCH_MARKER";
 
 // ---- fakes --------------------------------------------------------------------------
 
-// Keys: a held key answers its value (0x8000 for down); a key in pressedSince
-// answers 1 once, as the system does for a key pressed since its last query.
-std::map<int, SHORT> gKeysHeld;
-std::set<int> gKeysPressedSince;
-std::vector<int> gKeyQueries;
-
-SHORT WINAPI FakeKeyState(int vk)
-{
-    gKeyQueries.push_back(vk);
-    auto it = gKeysHeld.find(vk);
-    if (it != gKeysHeld.end()) return it->second;
-    return gKeysPressedSince.erase(vk) ? 1 : 0;
-}
-
-constexpr SHORT kDown = static_cast<SHORT>(0x8000);
-
-// The sound box's calls, made on its worker thread.
-struct BoxCall {
-    const void* sound;
-    DWORD flags;
-    double doneMs;  // when the sound ended (NowMs), 0 while it plays
-};
-std::mutex gBoxMutex;
-std::vector<BoxCall> gBoxCalls;
-DWORD gBoxPlayMs = 0;  // how long a sound of the box lasts
-
-BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags)
-{
-    size_t index;
-    {
-        std::lock_guard<std::mutex> lock(gBoxMutex);
-        index = gBoxCalls.size();
-        gBoxCalls.push_back({sound, flags, 0});
-    }
-    if (sound && !(flags & SND_ASYNC)) Sleep(gBoxPlayMs);
-    std::lock_guard<std::mutex> lock(gBoxMutex);
-    if (index < gBoxCalls.size()) gBoxCalls[index].doneMs = NowMs();
-    return TRUE;
-}
-
-std::vector<BoxCall> BoxCalls()
-{
-    std::lock_guard<std::mutex> lock(gBoxMutex);
-    return gBoxCalls;
-}
-
 // The alarm file's sound call.
 struct SndCall {
     bool null;
@@ -102,90 +57,18 @@ BOOL WINAPI FakeSndPlay(LPCSTR name, UINT flags)
     return gSndResult;
 }
 
-// The clock.
-SYSTEMTIME gClock{};
-void WINAPI FakeClock(LPSYSTEMTIME st) { *st = gClock; }
-const TGetLocalTimeFunc gRealClock = SysDateGetLocalTime;
-
-struct FixedClock {
-    FixedClock(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t ms = 0)
-    {
-        gClock = SYSTEMTIME{};
-        gClock.wYear = y, gClock.wMonth = mo, gClock.wDay = d;
-        gClock.wHour = h, gClock.wMinute = mi, gClock.wSecond = s, gClock.wMilliseconds = ms;
-        SysDateGetLocalTime = &FakeClock;
-    }
-    ~FixedClock() { SysDateGetLocalTime = gRealClock; }
-};
-
-TDateTime At(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0, uint16_t ms = 0)
-{
-    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
-}
-
 // ---- the settings file ---------------------------------------------------------------
 
 std::string Ini() { return SettingsPath(); }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 void RemoveIni()
 {
-    const std::string p = Ini();
-    SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(p.c_str());
-    RemoveDirectoryA(p.c_str());
-    DeleteFileA((p + ".switch").c_str());  // put aside by the switch test
+    RemoveFileOrFolder(Ini());
+    DeleteFileA((Ini() + ".switch").c_str());  // put aside by the switch test
 }
 
-// The lines of the settings file, without their line ends, joined by "\r\n".
-void WriteIni(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
-    WriteFileBytes(Ini(), text);
-}
-
-// What the file holds, in its order: "[Section]" entries and key=value pairs.
-struct IniContent {
-    std::vector<std::string> sections;
-    std::vector<std::pair<std::string, std::string>> entries;
-    std::vector<std::string> Keys() const
-    {
-        std::vector<std::string> k;
-        for (const auto& e : entries) k.push_back(e.first);
-        return k;
-    }
-    std::string Value(const std::string& key) const
-    {
-        for (const auto& e : entries)
-            if (e.first == key) return e.second;
-        return "<missing>";
-    }
-    bool Has(const std::string& key) const { return Value(key) != "<missing>"; }
-};
-
-IniContent ReadIni()
-{
-    IniContent c;
-    const std::string text = ReadFileBytes(Ini());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        if (line.front() == '[') {
-            c.sections.push_back(line);
-            continue;
-        }
-        size_t eq = line.find('=');
-        c.entries.emplace_back(line.substr(0, eq), eq == std::string::npos ? "" : line.substr(eq + 1));
-    }
-    return c;
-}
+void WriteIni(const std::vector<std::string>& lines) { WriteIniLines(Ini(), lines); }
+IniContent ReadIni() { return ReadIniFile(Ini()); }
 
 // The 53 keys of a save, in the order of their writes.
 std::vector<std::string> SavedKeys()
@@ -199,9 +82,6 @@ std::vector<std::string> SavedKeys()
     k.push_back("StopDTime");
     return k;
 }
-
-// " に書き込めません" in Shift-JIS, as hex.
-const char* const kCannotWriteHex = "2082C98F9182AB8D9E82DF82DC82B982F1";
 
 // ---- windows -------------------------------------------------------------------------
 
@@ -251,10 +131,7 @@ protected:
         gKeysHeld.clear();
         gKeysPressedSince.clear();
         gKeyQueries.clear();
-        {
-            std::lock_guard<std::mutex> lock(gBoxMutex);
-            gBoxCalls.clear();
-        }
+        ResetBoxCalls();
         gBoxPlayMs = 0;
         gSndCalls.clear();
         gSndResult = TRUE;
@@ -267,7 +144,7 @@ protected:
     {
         gKeysHeld.clear();
         gKeysPressedSince.clear();
-        SysDateGetLocalTime = gRealClock;
+        RestoreRealClock();
         SetEnvironmentVariableA(kLaunchVar, nullptr);
         RemoveIni();
     }
@@ -559,9 +436,9 @@ TEST_F(Kelmo, NothingIsWrittenWhenSavingOnCloseIsOff)
     f->FSaveOnClose = false;
     TCloseAction action = caHide;
     f->OnClose(f.get(), action);
-    EXPECT_FALSE(Exists(Ini()));
+    EXPECT_FALSE(FileExists(Ini()));
     SendMessageA(f->Handle(), WM_ENDSESSION, TRUE, 0);
-    EXPECT_FALSE(Exists(Ini()));
+    EXPECT_FALSE(FileExists(Ini()));
 }
 
 TEST_F(Kelmo, TheEndOfTheSessionSavesAsAClose)
@@ -570,7 +447,7 @@ TEST_F(Kelmo, TheEndOfTheSessionSavesAsAClose)
     f->SetLeft(222);
     RemoveIni();
     SendMessageA(f->Handle(), WM_ENDSESSION, FALSE, 0);  // the session goes on
-    EXPECT_FALSE(Exists(Ini()));
+    EXPECT_FALSE(FileExists(Ini()));
     SendMessageA(f->Handle(), WM_ENDSESSION, TRUE, 0);
     const IniContent c = ReadIni();
     EXPECT_EQ(c.Keys(), SavedKeys());
@@ -618,7 +495,7 @@ TEST_F(Kelmo, TheCloseButtonAndTheQuitItemCloseOnceAfterTheClosingSound)
     f->RBtnX->OnClick(f->RBtnX);
     f->Close1->Click();  // while the sound plays: ignored
     EXPECT_EQ(closes, 0);
-    EXPECT_FALSE(Exists(Ini()));
+    EXPECT_FALSE(FileExists(Ini()));
     EXPECT_TRUE(PumpUntil([&] { return closes > 0; }, 3000));
     PumpFor(400);
     EXPECT_EQ(closes, 1);
@@ -662,14 +539,14 @@ TEST_F(Kelmo, TheTopStripDragsOnlyWithTheLeftButtonDownAndStopsBeforeTheCloseBut
         for (const Case& c : cases) {
             SCOPED_TRACE(Format("N=%d at (%d, %d), origin (%d, %d)", c.f->TimerCount(), c.x, c.y,
                                 static_cast<int>(o.x), static_cast<int>(o.y)));
-            gKeysHeld = {{VK_LBUTTON, kDown}};
+            gKeysHeld = {{VK_LBUTTON, FakeKeyDown}};
             EXPECT_EQ(HitTest(c.f, o.x + c.x, o.y + c.y), c.want);
         }
     }
     // Only a left button that is down now counts.
     a->SetBounds(200, 150, a->GetWidth(), a->GetHeight());
     const std::map<int, SHORT> states[] = {
-        {}, {{VK_RBUTTON, kDown}}, {{VK_MBUTTON, kDown}}, {{VK_LBUTTON, 1}}};
+        {}, {{VK_RBUTTON, FakeKeyDown}}, {{VK_MBUTTON, FakeKeyDown}}, {{VK_LBUTTON, 1}}};
     for (const auto& s : states) {
         gKeysHeld = s;
         EXPECT_EQ(HitTest(a, 240, 155), HTCLIENT) << s.size();
@@ -695,22 +572,22 @@ TEST_F(Kelmo, ShortcutPollsActOnTheTimersWhoseModifierAndDigitAreDown)
         std::set<int> started;
     };
     const Case cases[] = {
-        {"Ctrl+5", {{VK_CONTROL, kDown}, {'5', kDown}}, {{1, 5, 0}}, {1}},
-        {"Alt+5 reaches the Alt timers only", {{VK_MENU, kDown}, {'5', kDown}}, {{1, 5, 0}, {2, 5, 1}, {3, 5, 9}},
+        {"Ctrl+5", {{VK_CONTROL, FakeKeyDown}, {'5', FakeKeyDown}}, {{1, 5, 0}}, {1}},
+        {"Alt+5 reaches the Alt timers only", {{VK_MENU, FakeKeyDown}, {'5', FakeKeyDown}}, {{1, 5, 0}, {2, 5, 1}, {3, 5, 9}},
          {2, 3}},
-        {"Ctrl and Alt held: Ctrl decides", {{VK_CONTROL, kDown}, {VK_MENU, kDown}, {'5', kDown}},
+        {"Ctrl and Alt held: Ctrl decides", {{VK_CONTROL, FakeKeyDown}, {VK_MENU, FakeKeyDown}, {'5', FakeKeyDown}},
          {{1, 5, 0}, {2, 5, 1}}, {1}},
-        {"Ctrl+Shift+5 is Ctrl+5", {{VK_CONTROL, kDown}, {VK_SHIFT, kDown}, {'5', kDown}}, {{1, 5, 0}}, {1}},
-        {"the keypad's 5 is not 5", {{VK_CONTROL, kDown}, {VK_NUMPAD5, kDown}}, {{1, 5, 0}}, {}},
-        {"two timers on one digit", {{VK_CONTROL, kDown}, {'3', kDown}}, {{2, 3, 0}, {6, 3, 0}, {7, 4, 0}}, {2, 6}},
+        {"Ctrl+Shift+5 is Ctrl+5", {{VK_CONTROL, FakeKeyDown}, {VK_SHIFT, FakeKeyDown}, {'5', FakeKeyDown}}, {{1, 5, 0}}, {1}},
+        {"the keypad's 5 is not 5", {{VK_CONTROL, FakeKeyDown}, {VK_NUMPAD5, FakeKeyDown}}, {{1, 5, 0}}, {}},
+        {"two timers on one digit", {{VK_CONTROL, FakeKeyDown}, {'3', FakeKeyDown}}, {{2, 3, 0}, {6, 3, 0}, {7, 4, 0}}, {2, 6}},
         {"digit 10 and out of range never act",
-         {{VK_CONTROL, kDown}, {'0', kDown}, {'1', kDown}, {'2', kDown}, {'3', kDown}, {'4', kDown}, {'5', kDown},
-          {'6', kDown}, {'7', kDown}, {'8', kDown}, {'9', kDown}},
+         {{VK_CONTROL, FakeKeyDown}, {'0', FakeKeyDown}, {'1', FakeKeyDown}, {'2', FakeKeyDown}, {'3', FakeKeyDown}, {'4', FakeKeyDown}, {'5', FakeKeyDown},
+          {'6', FakeKeyDown}, {'7', FakeKeyDown}, {'8', FakeKeyDown}, {'9', FakeKeyDown}},
          {{1, 10, 0}, {2, 42, 0}, {3, -1, 0}, {4, 11, 0}, {5, -2147483647 - 1, 0}, {6, 2147483647, 0}, {7, 0, 0}},
          {7}},
         {"keys pressed since the last query count", {{VK_CONTROL, 1}, {'9', 1}}, {{7, 9, 0}}, {7}},
-        {"Alt+9 for the last timer", {{VK_MENU, kDown}, {'9', kDown}}, {{7, 9, 1}}, {7}},
-        {"a digit that is not down", {{VK_CONTROL, kDown}, {'4', kDown}}, {{1, 5, 0}}, {}},
+        {"Alt+9 for the last timer", {{VK_MENU, FakeKeyDown}, {'9', FakeKeyDown}}, {{7, 9, 1}}, {7}},
+        {"a digit that is not down", {{VK_CONTROL, FakeKeyDown}, {'4', FakeKeyDown}}, {{1, 5, 0}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -751,7 +628,7 @@ TEST_F(Kelmo, WithoutAModifierAPollQueriesNoDigitAndKeepsTheLastDigits)
     f->mySC[1] = 5;
     f->mySAC[1] = 1;
     for (int d = 0; d <= 9; ++d) f->FKeyDown[d] = d % 2;
-    gKeysHeld = {{'5', kDown}, {VK_SHIFT, kDown}};
+    gKeysHeld = {{'5', FakeKeyDown}, {VK_SHIFT, FakeKeyDown}};
     gKeysPressedSince = {'6'};
     f->HookTimerTimer(f->HookTimer);
     gKeysHeld.clear();
@@ -762,7 +639,7 @@ TEST_F(Kelmo, WithoutAModifierAPollQueriesNoDigitAndKeepsTheLastDigits)
     // The digit typed in between, never queried, counts at the next poll
     // that finds a modifier down.
     f->mySC[2] = 6;
-    gKeysHeld = {{VK_CONTROL, kDown}};
+    gKeysHeld = {{VK_CONTROL, FakeKeyDown}};
     f->HookTimerTimer(f->HookTimer);
     gKeysHeld.clear();
     EXPECT_EQ(f->FKeyDown[6], 1);
@@ -778,7 +655,7 @@ TEST_F(Kelmo, OnlyTheWindowsOwnTimersHaveShortcuts)
     for (int i = 0; i < 7; ++i) f->mySC[i] = 10;
     f->mySC[3] = 5;  // timer 4, which a 3-timer window does not show
     f->mySC[6] = 5;
-    gKeysHeld = {{VK_CONTROL, kDown}, {'5', kDown}};
+    gKeysHeld = {{VK_CONTROL, FakeKeyDown}, {'5', FakeKeyDown}};
     f->HookTimerTimer(f->HookTimer);
     gKeysHeld.clear();
     for (int i = 0; i < 7; ++i) EXPECT_FALSE(f->FRunning[i]) << i;
@@ -809,7 +686,7 @@ TEST_F(Kelmo, AChordHeldOverSeveralPollsRepeatsItsActionAtEachPoll)
         f->myTime[0] = 100;
         for (int poll = 0; poll < 4; ++poll) {
             SCOPED_TRACE("poll " + Num(poll + 1));
-            gKeysHeld = {{VK_CONTROL, kDown}, {'5', kDown}};
+            gKeysHeld = {{VK_CONTROL, FakeKeyDown}, {'5', FakeKeyDown}};
             f->HookTimerTimer(f->HookTimer);
             gKeysHeld.clear();
             if (c.after[poll] == 0) {
@@ -830,7 +707,7 @@ TEST_F(Kelmo, TheWindowsOwnPollStartsATimerWithinItsPeriod)
     auto f = NewWindow<TForm3>();
     f->mySC[0] = 5;
     PumpFor(400);  // the poll runs on its own
-    gKeysHeld = {{VK_CONTROL, kDown}, {'5', kDown}};
+    gKeysHeld = {{VK_CONTROL, FakeKeyDown}, {'5', FakeKeyDown}};
     const double t0 = NowMs();
     EXPECT_TRUE(PumpUntil([&] { return f->FRunning[0]; }, 2000));
     const double waited = NowMs() - t0;
@@ -861,10 +738,7 @@ TEST_F(Kelmo, TheAlarmIsTheBuiltInSoundOrTheFileWithTheBuiltInSoundForAFailure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        {
-            std::lock_guard<std::mutex> lock(gBoxMutex);
-            gBoxCalls.clear();
-        }
+        ResetBoxCalls();
         gSndCalls.clear();
         gSndResult = c.result;
         f->doDef[1] = c.doDef;
@@ -932,10 +806,7 @@ TEST_F(Kelmo, APresetCountsDownByTicksAndExpiresWithTheAlarm)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown[0] + (c.jyo0 ? " jyo_0" : ""));
-        {
-            std::lock_guard<std::mutex> lock(gBoxMutex);
-            gBoxCalls.clear();
-        }
+        ResetBoxCalls();
         f->myTime[1] = c.preset;
         f->jyo_0 = c.jyo0;
         f->ShowIdleText(1);
@@ -1213,7 +1084,7 @@ TEST_F(Kelmo, TheNewLeftKeepsTheRightEdgeInTheRightHalfOfTheScreen)
 // Waits for the child that the switch starts; its command line, or "".
 std::string WaitForLaunch(const std::string& marker, DWORD ms)
 {
-    PumpUntil([&] { return Exists(marker) && !ReadFileBytes(marker).empty(); }, ms);
+    PumpUntil([&] { return FileExists(marker) && !ReadFileBytes(marker).empty(); }, ms);
     return ReadFileBytes(marker);
 }
 
@@ -1256,7 +1127,7 @@ TEST_F(Kelmo, TheOwnCountDoesNothingAndAnotherSavesStartsTheProgramAndCloses)
         const bool moved = MoveFileExA(Ini().c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
         EXPECT_TRUE(moved);
         bound(s, a);
-        wroteOnClose = Exists(Ini());
+        wroteOnClose = FileExists(Ini());
         if (moved) MoveFileExA(aside.c_str(), Ini().c_str(), MOVEFILE_REPLACE_EXISTING);
     };
     f->StartTimer(2);

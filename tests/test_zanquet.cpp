@@ -42,6 +42,7 @@ protected:
     {
         ResetFakeKeys();
         ResetBoxCalls();
+        gBoxPlayMs = 0;
         ControlsGetAsyncKeyState = &FakeKeyState;
         SndBoxPlaySound = &FakeBoxPlay;
         RemoveFileOrFolder(Ini());

@@ -1,162 +1,21 @@
 #!/usr/bin/env bash
 # kelmo_e2e.sh KELMO_EXE WINPROBE_EXE SCRATCH WINE_RUN...
 #
-# The real Kelmo.exe under Wine on the test command's X display: every scenario
-# copies the program into a folder of its own with a prepared Kelmo.ini beside
-# it, acts with real mouse and keys (xdotool), closes it and reads the ini it
-# wrote. Sound goes to ALSA's file plugin (HOME holds an .asoundrc whose default
-# device writes a WAV), so what was played can be measured.
-#
-# Without a window manager the screen's coordinates are Wine's, so the window
-# stands at Left/Top of the ini. Showing and destroying a window costs Wine
-# about two seconds here; the waits poll for the condition they need.
+# The real Kelmo.exe under Wine on the test command's X display, driven by
+# real mouse and keys; what each scenario does is said in e2e_lib.sh.
 set -u
 if [ $# -lt 4 ]; then
   echo "usage: $0 KELMO_EXE WINPROBE_EXE SCRATCH WINE_RUN..." >&2
   exit 2
 fi
-kelmo_exe=$1 probe_exe=$2 scratch=$3
+app=Kelmo app_exe=$1 probe_exe=$2 scratch=$3
 shift 3
 wine_run=("$@")
-: "${DISPLAY:?the end-to-end test needs an X display}"
-command -v xdotool >/dev/null || { echo "xdotool is missing" >&2; exit 2; }
+source "$(dirname "$0")/e2e_lib.sh"
 
-failures=0
-current=
-kelmo_pid=
-probe_bg=()
-
-fail() {
-  echo "FAIL [$current]: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "  ok: $*"; }
-# check DESCRIPTION COMMAND...: passes when the command succeeds.
-check() {
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
-now_ms() { date +%s%3N; }
-mtime_ms() { local m; m=$(stat -c %.3Y "$1" 2>/dev/null) || { echo 0; return; }; echo "${m/./}"; }
-
-probe() { "${wine_run[@]}" "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-# kv KEY TEXT: the value of KEY=value in the probe's output.
-kv() { sed -n "s/^$1=//p" <<<"$2" | head -n1; }
-ini_get() { grep -a "^$1=" "$dir/Kelmo.ini" 2>/dev/null | head -n1 | cut -d= -f2- | tr -d '\r'; }
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
-# ---- one scenario's folder and program -----------------------------------------------------
-
-scenario() {
-  current=$1
-  echo "== $current"
-  dir=$scratch/$current
-  rm -rf "$dir"
-  mkdir -p "$dir/home"
-  cp "$kelmo_exe" "$dir/Kelmo.exe"
-  printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' "$dir/home/captured.wav" \
-    >"$dir/home/.asoundrc"
-  # Nothing hovers over the window unless a scenario puts it there.
-  xdotool mousemove 700 700
-}
-
-# start_kelmo [CLASS]: starts the program and waits until its window shows.
-start_kelmo() {
-  HOME=$dir/home "${wine_run[@]}" "$dir/Kelmo.exe" >"$dir/kelmo.out" 2>&1 &
-  kelmo_pid=$!
-  if [ -n "${1:-}" ] && ! probe wait "$1" 15000 >/dev/null; then
-    fail "no visible $1 window"
-    stop_kelmo
-    return 1
-  fi
-  return 0
-}
-
-stop_kelmo() {
-  [ -n "$kelmo_pid" ] || return 0
-  kill "$kelmo_pid" 2>/dev/null
-  wait "$kelmo_pid" 2>/dev/null
-  kelmo_pid=
-}
-
-# wait_exit: waits for the program to end; its exit code must be 0.
-wait_exit() {
-  local i rc
-  for i in $(seq 150); do
-    kill -0 "$kelmo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$kelmo_pid" 2>/dev/null; then
-    fail "the program did not end"
-    stop_kelmo
-    return 1
-  fi
-  wait "$kelmo_pid"
-  rc=$?
-  kelmo_pid=
-  [ "$rc" = 0 ] || { fail "exit code $rc"; return 1; }
-}
-
-# close_kelmo CLASS: WM_CLOSE, as the system sends it; sets close_post_ms.
-close_kelmo() {
-  local out
-  out=$(probe close "$1" 0)
-  close_post_ms=$(kv post_unix_ms "$out")
-  [ -n "$close_post_ms" ] || { fail "no $1 window to close"; return 1; }
-  wait_exit
-}
-
-click() { xdotool mousemove "$1" "$2" click 1; }
-has_window() { xdotool search --name "$1" >/dev/null; }
 no_window_of() { ! probe exists "$1"; }
 
-# The length of the captured sound once its file has stopped growing.
-captured_seconds() {
-  local f=$dir/home/captured.wav last=-1 size i
-  for i in $(seq 100); do
-    size=$(stat -c %s "$f" 2>/dev/null || echo -1)
-    [ "$size" -gt 44 ] && [ "$size" = "$last" ] && break
-    last=$size
-    sleep 0.1
-  done
-  kv seconds "$(probe wavlen "$f")"
-}
-wait_capture() {
-  local i
-  for i in $(seq "$1"); do
-    [ -s "$dir/home/captured.wav" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-near() { awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= e) }'; }
-between() { [ -n "$1" ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
-# region_within BOX W H: a non-empty box l,t,r,b inside a W x H client.
-region_within() {
-  local l t r b
-  IFS=, read -r l t r b <<<"$1"
-  [ -n "$b" ] && [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$2" ] && [ "$b" -le "$3" ] && [ "$r" -gt "$l" ] &&
-    [ "$b" -gt "$t" ]
-}
-# The error box shows the exception's message; a full stop may end the sentence.
-box_text_is() { [ "$1" = "$2" ] || [ "$1" = "${2}2e" ]; }
-
-cleanup() {
-  stop_kelmo
-  local p
-  for p in "${probe_bg[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT
-
-mkdir -p "$scratch"
-# One Wine process alive for the whole run keeps Wine's server and desktop up
-# between the scenarios, so each start costs a fraction of a second.
-"${wine_run[@]}" "$probe_exe" idle 280000 >/dev/null 2>&1 &
-probe_bg+=($!)
+e2e_begin 280
 
 # The text of a moment as the user's formats write it (the form the program
 # itself writes "StopDTime" in; checked against the program in the first scenario).
@@ -177,34 +36,22 @@ expected_full_ini() {
   for k in 1 2 3 4 5 6 7; do printf 'myWav0%d=\r\n' $k; done
 }
 
-# check_window OUT CLASS W H: the facts of a shown countdown window.
-check_window() {
-  local out=$1 cls=$2 w=$3 h=$4 box
-  check "window class $cls" [ "$(kv class "$out")" = "$cls" ]
-  check "client $w x $h at (20, 20)" [ "$(kv client "$out")" = "20,20,$w,$h" ]
-  check "no frame: window rectangle = client" [ "$(kv window "$out")" = "20,20,$w,$h" ]
-  check "topmost" [ "$(kv topmost "$out")" = 1 ]
-  box=$(kv rgnbox "$out")
-  check "has a window region (type $(kv rgntype "$out"))" between "$(kv rgntype "$out")" 2 3
-  check "region box $box within the client" region_within "$box" "$w" "$h"
-  check "region is not the full rectangle" [ "$(kv rgnfull "$out")" = 0 ]
-}
 
 # ---- scenarios ----------------------------------------------------------------------------
 
 first_start() {
   scenario first-start
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   local out
   out=$(probe info TForm3 106,4 17,25 51,25 85,25)
-  check_window "$out" TForm3 110 52
+  check_window "$out" TForm3 20 20 110 52
   check "the close button's point (106, 4) is in the region" [ "$(kv pt_106_4 "$out")" = 1 ]
   check "timer buttons' points (17|51|85, 25) are in the region" \
     [ "$(kv pt_17_25 "$out")$(kv pt_51_25 "$out")$(kv pt_85_25 "$out")" = 111 ]
   check "right after the start the file holds only TimerNum=3" \
     cmp -s "$dir/Kelmo.ini" <(printf '[Form]\r\nTimerNum=3\r\n')
   local t0=$(($(now_ms) / 1000))
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   local t1=$(($(now_ms) / 1000))
   check "after the close: the [Form] section with every key in order" \
     cmp -s <(grep -av '^StopDTime=' "$dir/Kelmo.ini") <(expected_full_ini)
@@ -220,24 +67,24 @@ timer_num() {
   local value=$1 cls=$2 w=$3 n=${2#TForm}
   scenario "timernum-${value//[^0-9a-z]/_}"
   printf '[Form]\r\nTimerNum=%s\r\n' "$value" >"$dir/Kelmo.ini"
-  start_kelmo "$cls" || return
+  start_app "$cls" || return
   local out
   out=$(probe info "$cls")
   check "TimerNum=$value opens $cls" [ "$(kv class "$out")" = "$cls" ]
   check "$cls's client is $w x 52 at (20, 20)" [ "$(kv client "$out")" = "20,20,$w,52" ]
   check "TimerNum=$value is written back as $n" [ "$(ini_get TimerNum)" = "$n" ]
-  close_kelmo "$cls"
+  close_app "$cls"
 }
 
 click_starts() {
   scenario click-starts
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   # Client (17, 25) is below the drag strip of timer 1's button.
   local t_click
   t_click=$(now_ms)
   click 37 45
   sleep 2.5
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   local tmp d
   tmp=$(ini_get tmpTime01)
   d=$(($(mtime_ms "$dir/Kelmo.ini") - t_click))
@@ -249,7 +96,7 @@ click_starts() {
 click_stops() {
   scenario click-stops
   printf '[Form]\r\nmyTime02=100\r\n' >"$dir/Kelmo.ini"
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   local t2
   click 37 45
   sleep 0.4
@@ -258,7 +105,7 @@ click_stops() {
   sleep 1.4
   click 37 45
   sleep 1.4
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   local tmp2 d
   tmp2=$(ini_get tmpTime02)
   d=$(($(mtime_ms "$dir/Kelmo.ini") - t2))
@@ -269,7 +116,7 @@ click_stops() {
 
 shortcut_elsewhere() {
   scenario shortcut-elsewhere
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   # Another Wine window takes the focus; the keys go to it.
   "${wine_run[@]}" "$probe_exe" focuswindow 20000 >"$dir/focus.out" 2>/dev/null &
   local fpid=$! i
@@ -289,7 +136,7 @@ shortcut_elsewhere() {
   check "the focused probe window received Ctrl and 5 while in the foreground" \
     grep -q '^keydown=0x35 fg=1' "$dir/focus.out"
   probe close KzProbeFocus 5000 >/dev/null
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   local tmp d
   tmp=$(ini_get tmpTime01)
   d=$(($(mtime_ms "$dir/Kelmo.ini") - t_key))
@@ -301,11 +148,11 @@ shortcut_elsewhere() {
 alarm_builtin() {
   scenario alarm-builtin
   printf '[Form]\r\nmyTime01=2\r\n' >"$dir/Kelmo.ini"
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   local t_click
   t_click=$(now_ms)
   click 37 45
-  wait_capture 140 || { fail "no sound within 7 s of the start"; close_kelmo TForm3; return; }
+  wait_capture 140 || { fail "no sound within 7 s of the start"; close_app TForm3; return; }
   local secs at
   secs=$(captured_seconds)
   at=$(($(mtime_ms "$dir/home/captured.wav") - t_click))
@@ -315,7 +162,7 @@ alarm_builtin() {
   # within a moment, and no closing sound is played.
   local cap_before
   cap_before=$(stat -c '%s %.9Y' "$dir/home/captured.wav")
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   local saved_after=$(($(mtime_ms "$dir/Kelmo.ini") - close_post_ms))
   check "WM_CLOSE saved at once ($saved_after ms after the message)" between "$saved_after" -20 1000
   check "WM_CLOSE played no closing sound" [ "$(stat -c '%s %.9Y' "$dir/home/captured.wav")" = "$cap_before" ]
@@ -327,19 +174,19 @@ alarm_file() {
   scenario alarm-file
   probe mkwav "$dir/alarm.wav" 0.8 >/dev/null || { fail "cannot make the alarm file"; return; }
   printf '[Form]\r\nmyTime01=2\r\ndoDef01=0\r\nmyWav01=%s\r\n' "$(winpath "$dir/alarm.wav")" >"$dir/Kelmo.ini"
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   click 37 45
-  wait_capture 140 || { fail "no sound within 7 s of the start"; close_kelmo TForm3; return; }
+  wait_capture 140 || { fail "no sound within 7 s of the start"; close_app TForm3; return; }
   local secs
   secs=$(captured_seconds)
   check "the alarm file was played instead of the built-in alarm: $secs s" near "$secs" 0.8 0.02
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   check "the file alarm setting was kept" [ "$(ini_get doDef01)|$(ini_get myWav01)" = "0|$(winpath "$dir/alarm.wav")" ]
 }
 
 close_button() {
   scenario close-button
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   local t_start t_click
   t_start=$(now_ms)
   click 37 45
@@ -365,7 +212,7 @@ close_button() {
 drag_strip() {
   scenario drag-strip
   printf '[Form]\r\nLeft=300\r\nTop=200\r\n' >"$dir/Kelmo.ini"
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   check "the window opens at Left/Top of the file" [ "$(kv client "$(probe info TForm3)")" = "300,200,110,52" ]
   # A left press at client (40, 5), in the strip over timer 2's button, drags.
   xdotool mousemove 340 205 mousedown 1
@@ -377,7 +224,7 @@ drag_strip() {
   xdotool mouseup 1
   sleep 0.3
   check "the drag moved the window by (60, 40)" [ "$(kv client "$(probe info TForm3)")" = "360,240,110,52" ]
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   check "the new position was saved" [ "$(ini_get Left),$(ini_get Top)" = "360,240" ]
   check "the press in the strip did not reach timer 2's button" [ "$(ini_get tmpTime02)" = 0 ]
 }
@@ -390,12 +237,12 @@ resume() {
   for i in $(seq 100); do [ $(($(now_ms) % 1000)) -lt 100 ] && break; sleep 0.01; done
   stop=$(($(now_ms) / 1000 - 200))
   printf '[Form]\r\ntmpTime01=600\r\nStopDTime=%s\r\n' "$(timetext $stop)" >"$dir/Kelmo.ini"
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   # The start writes "TimerNum" just before it reads the clock: that write's
   # time gives the elapsed seconds the program saw.
   local t_read
   t_read=$(mtime_ms "$dir/Kelmo.ini")
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   local tmp e_lo e_hi
   tmp=$(ini_get tmpTime01)
   e_lo=$(((t_read - stop * 1000) / 1000))
@@ -413,8 +260,8 @@ unwritable() {
   scenario unwritable
   mkdir "$dir/Kelmo.ini"
   local want out text
-  want=$(printf '%s に書き込めません' "$(winpath "$dir/Kelmo.ini")" | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
-  start_kelmo || return
+  want=$(cannot_write_hex "$dir/Kelmo.ini")
+  start_app || return
   # The start's write of "TimerNum" fails: the box comes before the window shows.
   out=$(probe errorbox 15000)
   text=$(kv text "$out")
@@ -427,10 +274,10 @@ unwritable() {
   check "the failed save shows the error box with the path" box_text_is "$text" "$want"
   sleep 0.5
   check "the window stays open after the box is dismissed" probe exists TForm3
-  check "the program still runs" kill -0 "$kelmo_pid"
+  check "the program still runs" kill -0 "$app_pid"
   # Once the file can be written, the next close saves and ends the program.
   rmdir "$dir/Kelmo.ini"
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   check "a later close saved" [ "$(ini_get Left)" = 20 ]
 }
 
@@ -440,11 +287,11 @@ unwritable() {
 settings_dialog() {
   scenario settings_dialog
   printf '[Form]\r\nTimerNum=3\r\n' >"$dir/Kelmo.ini"
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   xdotool mousemove 37 45 click 3
   if ! probe wait TFormX 10000 >/dev/null; then
     fail "no settings dialog"
-    stop_kelmo
+    stop_app
     return
   fi
   check "its caption names timer 1" has_window "タイマー1 設定"
@@ -462,7 +309,7 @@ settings_dialog() {
   local i
   for i in $(seq 50); do probe exists TFormX || break; sleep 0.1; done
   if probe exists TFormX; then fail "OK did not close the dialog"; else pass "OK closes the dialog"; fi
-  close_kelmo TForm3 || return
+  close_app TForm3 || return
   check "the new preset is saved: myTime01=$(ini_get myTime01)" [ "$(ini_get myTime01)" = 300 ]
 }
 
@@ -479,7 +326,7 @@ switch_count() {
   want_left=$((L - 136))
   [ "$want_left" -gt $((W - 246)) ] && want_left=$((W - 246))
   printf '[Form]\r\nTimerNum=3\r\nLeft=%d\r\nTop=200\r\nmyTime02=500\r\ntmpTime05=400\r\n' "$L" >"$dir/Kelmo.ini"
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   local old_pid t_click out menu ml mt mr mb
   old_pid=$(kv pid "$(probe pid TForm3)")
   t_click=$(now_ms)
@@ -488,7 +335,7 @@ switch_count() {
   sleep 1.5
   # A right press in the top rows of timer 1's button pops the menu at the mouse.
   xdotool mousemove $((L + 17)) 208 click 3
-  out=$(probe menurect 5000) || { fail "no pop-up menu"; stop_kelmo; return; }
+  out=$(probe menurect 5000) || { fail "no pop-up menu"; stop_app; return; }
   menu=$(kv menu "$out")
   IFS=, read -r ml mt mr mb <<<"$menu"
   # Nine items of one height: the show-zero item, "1 Timer" .. "7 Timer", the quit item.
@@ -541,7 +388,7 @@ switch_count() {
 # program ends its message loop and exits with code 0.
 session_end() {
   scenario session-end
-  start_kelmo TForm3 || return
+  start_app TForm3 || return
   local t_click out
   t_click=$(now_ms)
   click 37 45
@@ -577,8 +424,4 @@ drag_strip
 resume
 unwritable
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all end-to-end checks passed"
+e2e_end

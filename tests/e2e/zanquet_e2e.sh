@@ -97,10 +97,13 @@ keys_mode0() {
   end_key
   sleep 1.2
   check "a third End resumed it: $((p + 1)) a second later" label_is $((p + 1))
-  # End and Home together: only End acts (a pause), Home's reset does not come.
+  # End and Home held together over a few polls, Home let go first: End acts
+  # at each poll (pause, resume, ...), Home's reset never comes.
   xdotool keydown End keydown Home
+  sleep 0.35
+  xdotool keyup Home
   sleep 0.05
-  xdotool keyup Home keyup End
+  xdotool keyup End
   sleep 0.4
   local q
   q=$(seconds_shown)
@@ -273,7 +276,7 @@ session_end() {
   saved=$(($(mtime_ms "$(ini_file)") - $(kv post_unix_ms "$out")))
   check "the end of the session saved at once ($saved ms)" between "$saved" -20 1000
   check "  the running watch" [ "$(ini_get Isrun),$(ini_get Ispose)" = 1,0 ]
-  stop_app
+  wait_exit && pass "then the program ends with code 0"
 }
 
 unwritable() {
