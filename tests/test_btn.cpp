@@ -8,7 +8,7 @@
 
 #include "Btn.h"
 #include "Forms.h"
-#include "OwnDemo.h"
+#include "OwnDemoTest.h"
 #include "TestUtil.h"
 
 namespace {
@@ -122,23 +122,8 @@ TEST(GlyphPool, FreedPoolLeavesItsButtonsShowingNothing)
     b->Repaint();
 }
 
-class ImageButtonOnForm : public ::testing::Test {
+class ImageButtonOnForm : public OwnDemoTest {
 protected:
-    void SetUp() override
-    {
-        form = std::make_unique<TOwnDemo>(nullptr);
-        form->AfterConstruction();
-        form->Show();
-        SetForegroundWindow(form->Handle());
-        PumpFor(300);
-    }
-    void TearDown() override
-    {
-        LeftUp();
-        MoveMouse(1000, 900);
-        PumpFor(100);
-    }
-    std::unique_ptr<TOwnDemo> form;
 };
 
 TEST_F(ImageButtonOnForm, MouseAndFocusShowTheInGlyph)

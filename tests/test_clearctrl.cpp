@@ -10,7 +10,7 @@
 #include "ClearCtrl.h"
 #include "Forms.h"
 #include "Menus.h"
-#include "OwnDemo.h"
+#include "OwnDemoTest.h"
 #include "StdCtrls.h"
 #include "TestUtil.h"
 
@@ -352,29 +352,14 @@ TEST(ClearControl, FormOutlineFollowsThePanelWhereverItSits)
 
 // ---- on the demonstration form, with the real mouse ----------------------------------------
 
-class DemoForm : public ::testing::Test {
+class DemoForm : public OwnDemoTest {
 protected:
-    void SetUp() override
-    {
-        form = std::make_unique<TOwnDemo>(nullptr);
-        form->AfterConstruction();
-        form->Show();
-        SetForegroundWindow(form->Handle());
-        PumpFor(300);
-    }
-    void TearDown() override
-    {
-        LeftUp();
-        MoveMouse(1000, 900);
-        PumpFor(100);
-    }
     void At(TControl* c, int x, int y)
     {
         POINT p = ScreenOf(c, x, y);
         MoveMouse(p.x, p.y);
         PumpFor(80);
     }
-    std::unique_ptr<TOwnDemo> form;
 };
 
 TEST_F(DemoForm, ClickOnlyWhenReleasedOverTheButton)

@@ -9,27 +9,17 @@
 #include "DigitBar.h"
 #include "FormText.h"
 #include "Forms.h"
-#include "OwnDemo.h"
+#include "OwnDemoTest.h"
 #include "TestUtil.h"
 
 namespace {
 
-class DigitBarTest : public ::testing::Test {
+class DigitBarTest : public OwnDemoTest {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TOwnDemo>(nullptr);
-        form->AfterConstruction();
+        OwnDemoTest::SetUp();
         bar = form->DigitBar1;
-        form->Show();
-        SetForegroundWindow(form->Handle());
-        PumpFor(300);
-    }
-    void TearDown() override
-    {
-        LeftUp();
-        MoveMouse(1000, 900);
-        PumpFor(100);
     }
     // The rows of the value box's inside: column 2 (inside the box's bevel,
     // left of any text) shows the box colour there and the bar colour elsewhere.
@@ -47,7 +37,6 @@ protected:
             }
         return {first, last};
     }
-    std::unique_ptr<TOwnDemo> form;
     TDigitBar* bar = nullptr;
 };
 

@@ -8,27 +8,17 @@
 
 #include "ELIEDIT.h"
 #include "Forms.h"
-#include "OwnDemo.h"
+#include "OwnDemoTest.h"
 #include "TestUtil.h"
 
 namespace {
 
-class EllipsisEditTest : public ::testing::Test {
+class EllipsisEditTest : public OwnDemoTest {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TOwnDemo>(nullptr);
-        form->AfterConstruction();
+        OwnDemoTest::SetUp();
         edit = form->EllipsisEdit1;
-        form->Show();
-        SetForegroundWindow(form->Handle());
-        PumpFor(300);
-    }
-    void TearDown() override
-    {
-        LeftUp();
-        MoveMouse(1000, 900);
-        PumpFor(100);
     }
     RECT TextRect()
     {
@@ -37,7 +27,6 @@ protected:
         return r;
     }
     POINT OnButton() { return ScreenOf(edit, edit->GetClientWidth() - edit->GetButton()->GetWidth() / 2, 8); }
-    std::unique_ptr<TOwnDemo> form;
     TEllipsisEdit* edit = nullptr;
 };
 
