@@ -71,6 +71,22 @@ kz_init_prefix() {
   "${KZ_WINE_RUN[@]}" cmd /c exit >/dev/null 2>&1 || true
 }
 
+# Wine's desktop starts with the display of the first process that makes a
+# window, and every later window lives on it: a test that runs without a
+# display must not be that process. A hidden window of the probe starts the
+# desktop on the display first and keeps it up until the server is stopped.
+kz_start_desktop() {
+  local out=$KZ_BUILD/desktop-keeper.out
+  rm -f "$out"
+  "${KZ_WINE_RUN[@]}" "$KZ_BUILD/tests/winprobe.exe" desktop 86400000 >"$out" 2>/dev/null &
+  for _ in $(seq 100); do
+    grep -q '^desktop=' "$out" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "Wine's desktop did not start" >&2
+  return 1
+}
+
 # Waits until a top-level X window whose name contains $1 exists; prints its id.
 kz_wait_window() {
   local name=$1 tries=${2:-100} id

@@ -10,6 +10,7 @@ kz_configure_build
 kz_start_display
 trap kz_stop_display EXIT
 kz_init_prefix
+kz_start_desktop
 
 cd "$KZ_BUILD"
 ctest --output-on-failure -j "${KZ_JOBS:-4}" "$@"

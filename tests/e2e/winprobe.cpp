@@ -19,6 +19,9 @@
 //   winprobe timetext UNIXSECONDS...  each moment as the user's short date and
 //                                   time format write it, one per line
 //   winprobe idle MS                do nothing for MS (keeps Wine's server up)
+//   winprobe desktop MS             make a hidden window, so that Wine's desktop
+//                                   starts with this process's display, then
+//                                   wait MS (keeps the desktop up)
 //   winprobe mkwav PATH SECONDS     write a 22 050 Hz mono 16-bit tone
 //   winprobe wavlen PATH            seconds of sample data in a WAV file
 //   winprobe menu MS TEXT...        wait for an open pop-up menu and tell for
@@ -589,7 +592,15 @@ int main(int argc, char** argv)
         r = FocusWindow(std::strtoul(argv[2], nullptr, 10));
     else if (cmd == "timetext" && argc >= 3)
         r = TimeText(argc, argv);
-    else if (cmd == "idle" && argc == 3) {
+    else if (cmd == "desktop" && argc == 3) {
+        // Never shown: it takes no focus from the windows under test.
+        HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        std::printf("desktop=%d\n", GetDesktopWindow() && w ? 1 : 0);
+        std::fflush(stdout);
+        Sleep(std::strtoul(argv[2], nullptr, 10));
+        if (w) DestroyWindow(w);
+        r = 0;
+    } else if (cmd == "idle" && argc == 3) {
         Sleep(std::strtoul(argv[2], nullptr, 10));
         r = 0;
     } else if (cmd == "mkwav" && argc == 4)
