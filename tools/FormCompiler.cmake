@@ -51,7 +51,9 @@ function(kz_compile_form target form class)
   get_filename_component(form ${form} ABSOLUTE)
   get_property(cmd GLOBAL PROPERTY KZ_FORM_COMPILER_CMD)
   get_property(dep GLOBAL PROPERTY KZ_FORM_COMPILER_DEP)
-  set(dir ${CMAKE_CURRENT_BINARY_DIR}/forms)
+  # A folder of the target's own: two targets of one folder that link the
+  # same form must not write one file from two rules at once.
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/forms-${target})
   set(bin ${dir}/${class}.kzf)
   set(rc ${dir}/${class}.rc)
   set(obj ${dir}/${class}.res.o)
