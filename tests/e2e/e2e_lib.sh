@@ -168,6 +168,9 @@ e2e_begin() {
   mkdir -p "$scratch"
   "${wine_run[@]}" "$probe_exe" idle "$(($1 * 1000))" >/dev/null 2>&1 &
   probe_bg+=($!)
+  # Keys typed by earlier tests would otherwise still answer "pressed" to the
+  # programs' global key polls.
+  probe clearkeys >/dev/null
 }
 
 e2e_end() {

@@ -19,6 +19,9 @@
 //   winprobe timetext UNIXSECONDS...  each moment as the user's short date and
 //                                   time format write it, one per line
 //   winprobe idle MS                do nothing for MS (keeps Wine's server up)
+//   winprobe clearkeys              ask every key's state once: a key pressed
+//                                   by an earlier test keeps its "pressed
+//                                   since the last query" mark until then
 //   winprobe desktop MS             make a hidden window, so that Wine's desktop
 //                                   starts with this process's display, then
 //                                   wait MS (keeps the desktop up)
@@ -592,7 +595,10 @@ int main(int argc, char** argv)
         r = FocusWindow(std::strtoul(argv[2], nullptr, 10));
     else if (cmd == "timetext" && argc >= 3)
         r = TimeText(argc, argv);
-    else if (cmd == "desktop" && argc == 3) {
+    else if (cmd == "clearkeys" && argc == 2) {
+        for (int vk = 1; vk < 256; ++vk) GetAsyncKeyState(vk);
+        r = 0;
+    } else if (cmd == "desktop" && argc == 3) {
         // Never shown: it takes no focus from the windows under test.
         HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         std::printf("desktop=%d\n", GetDesktopWindow() && w ? 1 : 0);
