@@ -135,9 +135,10 @@ TEST_F(ImageButtonOnForm, MouseAndFocusShowTheInGlyph)
     PumpFor(200);
     EXPECT_EQ(b->GetCurIndex(), 3);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, 1, 1)), offIn->PixelColor(1, 1));
+    // Leaving the window is told by the system's own tracking timer, which
+    // under load can take longer than a move inside the window.
     MoveMouse(1000, 900);
-    PumpFor(200);
-    EXPECT_EQ(b->GetCurIndex(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return b->GetCurIndex() == 0; }, 3000));
 
     // Focus from the keyboard: Tab from the digit bar.
     form->DigitBar1->SetFocus();
