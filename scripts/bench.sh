@@ -27,7 +27,7 @@ measure() {
   (cd "$dir" && exec "${KZ_WINE_RUN[@]}" "$name") >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 600); do
-    id=$(xdotool search --all --pid "$pid" --onlyvisible --name "$title" 2>/dev/null | head -1)
+    id=$(xdotool search --all --pid "$pid" --onlyvisible --name "$title" 2>/dev/null | head -1) || true
     [ -n "$id" ] && break
     sleep 0.05
   done
@@ -38,8 +38,18 @@ measure() {
   hz=$(getconf CLK_TCK)
   sleep 2  # settle: count the steady state only
   ticks0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  local before after
+  before=$(task_ticks "$pid")
   sleep "$seconds"
   ticks1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  after=$(task_ticks "$pid")
+  # Per thread, in the order the threads were made: the first is the
+  # user-interface thread; a thread made during the measurement counts from 0.
+  M_BY_THREAD=$(awk -v hz="$hz" -v ui="$pid" 'NR == FNR { t[$1] = $2; next }
+    { ms = ($2 - ($1 in t ? t[$1] : 0)) * 1000 / hz
+      if ($1 == ui) u = ms; else { o = o sep ms; sep = " "; n++ } }
+    END { if (n) printf "UI %d ms; %d others: %s ms\n", u, n, o; else printf "UI %d ms; no other thread\n", u }' \
+    <(echo "$before") <(echo "$after"))
   M_START=$(( (t1 - t0) / 1000000 ))
   M_CPU=$(( (ticks1 - ticks0) * 1000 / hz ))
   M_MEM=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
@@ -49,10 +59,18 @@ measure() {
   rm -rf "$dir"
 }
 
+# Processor ticks of each thread of a process: "tid ticks" lines, by tid.
+task_ticks() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v tid="${t##*/}" '{print tid, $14 + $15}' "$t/stat" 2>/dev/null
+  done | sort -n
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f\n", a / b }'; }
 
 footprint() {
-  local seconds=$1 now k running="" names=() starts=() cpus=() mems=() threads=()
+  local seconds=$1 now k running="" names=() bythread=() starts=() cpus=() mems=() threads=()
   now=$(kz_now_text)
   for k in 1 2 3 4 5 6 7; do running+="tmpTime0$k=86000"$'\n'; done
   # All are timed with Wine already up: a running wineserver and its
@@ -61,7 +79,7 @@ footprint() {
   measure "$KZ_BUILD/bench/minimal_window.exe" 1 "Minimal window" ""  # warms the caches
   run() {
     measure "$@" || exit 1
-    names+=("$NAME"); starts+=("$M_START"); cpus+=("$M_CPU"); mems+=("$M_MEM"); threads+=("$M_THREADS")
+    names+=("$NAME"); bythread+=("$M_BY_THREAD"); starts+=("$M_START"); cpus+=("$M_CPU"); mems+=("$M_MEM"); threads+=("$M_THREADS")
   }
   NAME="minimal window program" run "$KZ_BUILD/bench/minimal_window.exe" "$seconds" "Minimal window" ""
   NAME="Kelmo, 7 timers, idle" run "$KZ_BUILD/kelmo/Kelmo.exe" "$seconds" "Ombrel" $'[Form]\nTimerNum=7\n'
@@ -79,6 +97,8 @@ footprint() {
       "${mems[$i]}" "$(ratio "${mems[$i]}" "${mems[0]}")" \
       "${threads[$i]}" "$(ratio "${threads[$i]}" "${threads[0]}")"
   done
+  echo "processor time by thread (the multimedia timer's thread and the timers' workers are the others):"
+  for i in "${!names[@]}"; do printf '  %-26s %s\n' "${names[$i]}" "${bythread[$i]}"; done
   echo "executable sizes (bytes):"
   local arch f
   for arch in i686 x86_64; do

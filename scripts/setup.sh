@@ -37,11 +37,11 @@ kz_configure_build() {
   KZ_BUILD=${KZ_BUILD:-$here/build/$KZ_ARCH}
   local jobs; jobs=$(nproc)
   cmake -S "$here" -B "$KZ_BUILD" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$KZ_ARCH-mingw.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
+        -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
   cmake --build "$KZ_BUILD" -j "$jobs"
   if [ "$KZ_ARCH" != i686 ] && [ -z "${KZ_SKIP_I686:-}" ]; then
     # The shipped 32-bit programs must keep compiling even where they cannot run.
-    cmake -S "$here" -B "$here/build/i686" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$here" -B "$here/build/i686" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
           -DKZ_BUILD_TESTS=OFF >/dev/null
     cmake --build "$here/build/i686" -j "$jobs"
   fi
