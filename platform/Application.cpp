@@ -88,14 +88,9 @@ DWORD TApplication::WaitServing(HANDLE h, DWORD timeoutMs)
     }
 }
 
-bool TApplication::ProcessMessage()
+// An exception that a handler lets out goes to the error box; the loop goes on.
+void TApplication::DispatchOne(MSG& m)
 {
-    MSG m;
-    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return false;
-    if (m.message == WM_QUIT) {
-        FTerminated = true;
-        return true;
-    }
     try {
         if (!IsKeyMsg(m)) {
             TranslateMessage(&m);
@@ -104,6 +99,17 @@ bool TApplication::ProcessMessage()
     } catch (...) {
         HandleException(std::current_exception());
     }
+}
+
+bool TApplication::ProcessMessage()
+{
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (m.message == WM_QUIT) {
+        FTerminated = true;
+        return true;
+    }
+    DispatchOne(m);
     return true;
 }
 
@@ -137,14 +143,7 @@ void TApplication::Run()
             FTerminated = true;
             break;
         }
-        try {
-            if (!IsKeyMsg(m)) {
-                TranslateMessage(&m);
-                DispatchMessageA(&m);
-            }
-        } catch (...) {
-            HandleException(std::current_exception());
-        }
+        DispatchOne(m);
     }
 }
 

@@ -58,6 +58,7 @@ public:
 private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     bool IsKeyMsg(MSG& m);
+    void DispatchOne(MSG& m);
     HWND FHandle = nullptr;
     DWORD FMainThreadID = 0;
     bool FTerminated = false;
