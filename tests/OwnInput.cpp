@@ -8,14 +8,8 @@ void LeftUp() { SendMouse(MOUSEEVENTF_LEFTUP); }
 
 void PressKey(WORD vk)
 {
-    INPUT in[2]{};
-    for (INPUT& i : in) {
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = vk;
-        i.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    }
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof in[0]);
+    SendKey(vk, false);
+    SendKey(vk, true);
 }
 
 POINT ScreenOf(TControl* c, int x, int y) { return c->ClientToScreen(POINT{x, y}); }

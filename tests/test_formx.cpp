@@ -297,16 +297,6 @@ TEST_F(OpenSettings, OkCopiesBackAndShowsTheIdleTextCancelAndCloseBoxCopyNothing
     EXPECT_EQ(W->Lb[0]->GetCaption(), "900");
 }
 
-void Key(WORD vk, bool up)
-{
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
-
 TEST_F(OpenSettings, EnterGivesOkAndEscDoesNothing)
 {
     W->myTime[0] = 77;
@@ -321,10 +311,10 @@ TEST_F(OpenSettings, EnterGivesOkAndEscDoesNothing)
         input = std::thread([&] {
             for (int i = 0; i < 300 && GetForegroundWindow() != dialog.load(); ++i) Sleep(10);
             Sleep(200);
-            Key(VK_ESCAPE, false), Key(VK_ESCAPE, true);
+            SendKey(VK_ESCAPE, false), SendKey(VK_ESCAPE, true);
             Sleep(400);
             openAfterEsc = IsWindowVisible(dialog) ? 1 : 0;
-            Key(VK_RETURN, false), Key(VK_RETURN, true);
+            SendKey(VK_RETURN, false), SendKey(VK_RETURN, true);
         });
     });
     input.join();
@@ -360,7 +350,7 @@ TEST_F(OpenSettings, EnterOnAControlThatIsNoButtonEndsNothing)
             input = std::thread([&] {
                 for (int i = 0; i < 300 && GetForegroundWindow() != dialog.load(); ++i) Sleep(10);
                 Sleep(200);
-                Key(VK_RETURN, false), Key(VK_RETURN, true);
+                SendKey(VK_RETURN, false), SendKey(VK_RETURN, true);
                 Sleep(400);
                 openAfterEnter = IsWindowVisible(dialog) ? 1 : 0;
                 PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);

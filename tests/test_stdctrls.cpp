@@ -35,27 +35,17 @@ namespace {
 
 // ---- real input -------------------------------------------------------------------------
 
-void Key(WORD vk, bool up)
-{
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
-
 void Press(WORD vk)
 {
-    Key(vk, false);
-    Key(vk, true);
+    SendKey(vk, false);
+    SendKey(vk, true);
 }
 
 void ShiftPress(WORD vk)
 {
-    Key(VK_SHIFT, false);
+    SendKey(VK_SHIFT, false);
     Press(vk);
-    Key(VK_SHIFT, true);
+    SendKey(VK_SHIFT, true);
 }
 
 void MoveTo(POINT p) { SendMouse(MOUSEEVENTF_MOVE, p.x, p.y); }
