@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -258,4 +259,23 @@ size_t GdiRoom()
     }
     for (HBRUSH b : made) DeleteObject(b);
     return made.size();
+}
+
+int gBeeps = 0;
+
+BOOL WINAPI CountBeep(UINT)
+{
+    ++gBeeps;
+    return TRUE;
+}
+
+void PutOnClipboard(HWND owner, const std::string& text)
+{
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(g), text.c_str(), text.size() + 1);
+    GlobalUnlock(g);
+    SetClipboardData(CF_TEXT, g);
+    CloseClipboard();
 }

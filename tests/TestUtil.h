@@ -39,6 +39,13 @@ void SendMouse(DWORD flags, int x = 0, int y = 0);
 // The open pop-up menu's window (the system's menu class) of this thread, or null.
 HWND OpenMenuWindow();
 
+// A stand-in for the system's beep that counts the beeps in gBeeps.
+extern int gBeeps;
+BOOL WINAPI CountBeep(UINT);
+
+// Puts text on the clipboard as CF_TEXT, owner being a window of this thread.
+void PutOnClipboard(HWND owner, const std::string& text);
+
 // Real key strokes through SendInput, to whatever window has the focus: one
 // key going down or up.
 void SendKey(WORD vk, bool up);

@@ -79,13 +79,6 @@ void OpaquePicture(TPicture& pic, TColor fill)
 
 TColor Pixel(TBitmap* b, int x, int y) { return b->PixelColor(x, y); }
 
-int gBeeps = 0;
-BOOL WINAPI CountBeep(UINT)
-{
-    ++gBeeps;
-    return TRUE;
-}
-
 TEST(ClearControl, EmptyControlShowsNothingAndChildrenJoinItsRegion)
 {
     auto form = PlainForm();

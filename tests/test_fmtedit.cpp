@@ -18,13 +18,6 @@
 
 namespace {
 
-int gBeeps = 0;
-BOOL WINAPI CountBeep(UINT)
-{
-    ++gBeeps;
-    return TRUE;
-}
-
 LANGID gLang = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 LANGID WINAPI TestLang() { return gLang; }
 
@@ -463,14 +456,7 @@ TEST_F(FmtEditForm, OneLineTakesNoLineBreak)
     TapKey(VK_RETURN, true);  // Ctrl+Enter: a line feed
     TypeKeys("4");
     EXPECT_EQ(E->GetEditText(), "34");
-    const char text[] = "5\r\n6";
-    ASSERT_TRUE(OpenClipboard(F->Handle()));
-    EmptyClipboard();
-    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
-    memcpy(GlobalLock(g), text, sizeof text);
-    GlobalUnlock(g);
-    SetClipboardData(CF_TEXT, g);
-    CloseClipboard();
+    PutOnClipboard(F->Handle(), "5\r\n6");
     E->SetSelStart(2);
     SendMessageA(E->Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(E->GetEditText(), "345");

@@ -16,29 +16,11 @@
 
 namespace {
 
-int gBeeps = 0;
-BOOL WINAPI CountBeep(UINT)
-{
-    ++gBeeps;
-    return TRUE;
-}
-
 LANGID gLang = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 LANGID WINAPI TestLang() { return gLang; }
 
 TDateTime Day(int y, int m, int d) { return EncodeDate(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)); }
 TDateTime Hm(int h, int m) { return EncodeTime(static_cast<uint16_t>(h), static_cast<uint16_t>(m), 0, 0); }
-
-void PutOnClipboard(HWND owner, const std::string& text)
-{
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(g), text.c_str(), text.size() + 1);
-    GlobalUnlock(g);
-    SetClipboardData(CF_TEXT, g);
-    CloseClipboard();
-}
 
 class FmtForm : public ::testing::Test {
 public:

@@ -15,13 +15,6 @@
 
 namespace {
 
-int gBeeps = 0;
-BOOL WINAPI CountBeep(UINT)
-{
-    ++gBeeps;
-    return TRUE;
-}
-
 class IntEditForm : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -278,15 +271,7 @@ TEST_F(IntEditForm, EnterColumnPlacesTheCaretInsteadOfSelectingAll)
 
 TEST_F(IntEditForm, PasteFromTheMenuIsUnfilteredAndSaturatedOnLeaving)
 {
-    const char* text = "x-9";
-    if (OpenClipboard(F->Handle())) {
-        EmptyClipboard();
-        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, 4);
-        memcpy(GlobalLock(g), text, 4);
-        GlobalUnlock(g);
-        SetClipboardData(CF_TEXT, g);
-        CloseClipboard();
-    }
+    PutOnClipboard(F->Handle(), "x-9");
     SetWindowTextA(E->Handle(), "");
     SendMessageA(E->Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(E->GetText(), "X-9");  // shown in capitals, not filtered
@@ -331,14 +316,7 @@ TEST_F(IntEditForm, ALineBreakNeverEntersTheText)
     Char('\n');  // Ctrl+Enter
     EXPECT_EQ(E->GetText(), "3");
     EXPECT_EQ(gBeeps, 1);
-    const char text[] = "4\r\n5";
-    ASSERT_TRUE(OpenClipboard(F->Handle()));
-    EmptyClipboard();
-    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
-    memcpy(GlobalLock(g), text, sizeof text);
-    GlobalUnlock(g);
-    SetClipboardData(CF_TEXT, g);
-    CloseClipboard();
+    PutOnClipboard(F->Handle(), "4\r\n5");
     SendMessageA(E->Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(E->GetText(), "34");
     EXPECT_EQ(E->GetValue(), 34);

@@ -102,13 +102,6 @@ std::string Name(TObject* o)
 }
 
 // Beeps of rejected keys, counted instead of sounded.
-int gBeeps = 0;
-BOOL WINAPI CountBeep(UINT)
-{
-    ++gBeeps;
-    return TRUE;
-}
-
 class BeepCounter {
 public:
     BeepCounter()
