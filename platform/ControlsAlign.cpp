@@ -1,0 +1,157 @@
+// Alignment, mouse hover, the cursor and resizing of the controls, and the
+// search for the control under a point of the screen.
+#include "Controls.h"
+
+#include <algorithm>
+
+// ---- alignment, hover, cursor, resize ---------------------------------------------------
+
+
+HCURSOR CursorHandle(TCursor c)
+{
+    LPCSTR id;
+    switch (c) {
+    case crCross: id = IDC_CROSS; break;
+    case crIBeam: id = IDC_IBEAM; break;
+    case crSizeNESW: id = IDC_SIZENESW; break;
+    case crSizeNS: id = IDC_SIZENS; break;
+    case crSizeNWSE: id = IDC_SIZENWSE; break;
+    case crSizeWE: id = IDC_SIZEWE; break;
+    case crUpArrow: id = IDC_UPARROW; break;
+    case crHourGlass: id = IDC_WAIT; break;
+    case crNo: id = IDC_NO; break;
+    case crHandPoint: id = IDC_HAND; break;
+    case crSizeAll: id = IDC_SIZEALL; break;
+    default: id = IDC_ARROW; break;  // crDrag has no system cursor of its own
+    }
+    return LoadCursorA(nullptr, id);
+}
+
+void TControl::SetAlign(TAlign value)
+{
+    if (value == FAlign) return;
+    FAlign = value;
+    if (FParent) FParent->AlignControls();
+}
+
+// Top and bottom take the whole width first, then left and right the height
+// that is left, then alClient the rest, each group in child order.
+void TWinControl::AlignControls()
+{
+    RECT r = GetClientRect();
+    static const TAlign kOrder[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign a : kOrder) {
+        for (size_t i = 0; i < FControls.size(); ++i) {
+            TControl* c = FControls[i];
+            if (c->FAlign != a || !c->FVisible) continue;
+            int w = c->FWidth, h = c->FHeight;
+            int cw = std::max<int>(0, r.right - r.left), ch = std::max<int>(0, r.bottom - r.top);
+            switch (a) {
+            case alTop: c->SetBounds(r.left, r.top, cw, h); r.top += c->FHeight; break;
+            case alBottom: c->SetBounds(r.left, r.bottom - h, cw, h); r.bottom -= c->FHeight; break;
+            case alLeft: c->SetBounds(r.left, r.top, w, ch); r.left += c->FWidth; break;
+            case alRight: c->SetBounds(r.right - w, r.top, w, ch); r.right -= c->FWidth; break;
+            default: c->SetBounds(r.left, r.top, cw, ch); break;
+            }
+        }
+    }
+}
+
+// Only a change of size counts: SetWindowRgn, for one, reports a position
+// change with the size the window already had.
+void TWinControl::CheckResize()
+{
+    if (FWidth == FResizedWidth && FHeight == FResizedHeight) return;
+    FResizedWidth = FWidth, FResizedHeight = FHeight;
+    AlignControls();
+    Resize();
+}
+
+void TWinControl::TrackMouseHover(POINT pt)
+{
+    TControl* c = ControlAtPos(pt);
+    if (!c) c = this;
+    if (c == FMouseHover) return;
+    if (!FMouseHover) {
+        // The system tells of the leaving (WM_MOUSELEAVE) once per request.
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, FHandle, 0};
+        TrackMouseEvent(&tme);
+    }
+    SetMouseHover(c);
+}
+
+void TWinControl::SetMouseHover(TControl* c)
+{
+    TControl* old = FMouseHover;
+    if (c == old) return;
+    FMouseHover = c;
+    if (old) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
+    // The leave handler may have moved things: enter only what is still ours.
+    if (c && FMouseHover == c) c->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(c));
+}
+
+void TWinControl::WMSetCursor(TMessage& m)
+{
+    if (reinterpret_cast<HWND>(m.WParam) == FHandle && LOWORD(m.LParam) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        ::ScreenToClient(FHandle, &p);
+        TControl* c = ControlAtPos(p, true);
+        if (!c) c = this;
+        if (c->Cursor != crDefault) {
+            SetCursor(CursorHandle(c->Cursor));
+            m.Result = 1;
+            return;
+        }
+    }
+    DefaultHandler(m);
+}
+
+namespace {
+
+// The visible child of parent under a point of parent's client area, its
+// window region honoured, disabled windows included; null for none.
+HWND ChildWindowAt(HWND parent, POINT client)
+{
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(h)) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+        if (!PtInRect(&r, client)) continue;
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        bool inside = true;
+        if (rgn && GetWindowRgn(h, rgn) != ERROR) inside = PtInRegion(rgn, client.x - r.left, client.y - r.top) != 0;
+        if (rgn) DeleteObject(rgn);
+        if (inside) return h;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TControl* FindControlAtPos(POINT screen)
+{
+    HWND h = WindowFromPoint(screen);
+    if (!h) return nullptr;
+    // Up to the top-level window, then down again: WindowFromPoint skips
+    // disabled children, and the search must not.
+    while (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) {
+        HWND p = GetParent(h);
+        if (!p) break;
+        h = p;
+    }
+    for (;;) {
+        POINT c = screen;
+        ::ScreenToClient(h, &c);
+        HWND child = ChildWindowAt(h, c);
+        if (!child) break;
+        h = child;
+    }
+    TWinControl* w = TWinControl::FromHandle(h);
+    if (!w) return nullptr;
+    POINT c = screen;
+    ::ScreenToClient(h, &c);
+    TControl* hit = w->ControlAtPos(c, true);
+    return hit ? hit : w;
+}

@@ -1,0 +1,65 @@
+// What the sources of the controls share among themselves and nothing
+// outside them needs: the program's one tool-tip window (the windowed
+// control answers its questions, the hint code hands it its tools) and the
+// guard that lends a canvas the DC of a paint.
+#pragma once
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "Controls.h"
+#include "SysUtils.h"
+
+namespace ControlsImpl {
+
+// The one tool-tip window of the program, made when the first control wants
+// a tool tip. Its tools are the windows of the controls that show hints; the
+// text is asked for (TTN_GETDISPINFOA) each time a tip opens, so it is the
+// hint as it is then.
+class THintWindow {
+public:
+    ~THintWindow()
+    {
+        if (FHandle) DestroyWindow(FHandle);
+    }
+    HWND Existing() const { return FHandle; }
+    HWND Handle()
+    {
+        if (FHandle) return FHandle;
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        FHandle = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        if (!FHandle) throw EOutOfResources("ツールチップのウィンドウを作成できません");
+        // With a maximum width the tip breaks its lines at CR LF.
+        SendMessageA(FHandle, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+        return FHandle;
+    }
+
+private:
+    HWND FHandle = nullptr;
+};
+// Defined in ControlsHint.cpp.
+extern THintWindow gHintWindow;
+
+// Detaches a borrowed DC from a canvas when the painting ends.
+class TCanvasPaint {
+public:
+    TCanvasPaint(TControlCanvas* canvas, HDC dc) : FCanvas(canvas)
+    {
+        FCanvas->FreeHandle();
+        FCanvas->SetHandle(dc);
+    }
+    ~TCanvasPaint() { FCanvas->SetHandle(nullptr); }
+    TCanvasPaint(const TCanvasPaint&) = delete;
+    TCanvasPaint& operator=(const TCanvasPaint&) = delete;
+
+private:
+    TControlCanvas* FCanvas;
+};
+
+}  // namespace ControlsImpl
+
+// The controls' sources call these by their plain names, as file-local helpers.
+using namespace ControlsImpl;
