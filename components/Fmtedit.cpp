@@ -1825,14 +1825,21 @@ std::string TSelEdit::SaturatedValue(const std::string& Text)
     return Text;
 }
 
-void TSelEdit::Step(int Delta)
+// A step searches from C in its direction for a defined key up to the far
+// bound; where it ends, only the low 8 bits name the key, so a step past the
+// end of the character codes comes round again. A search that starts before
+// the first key only walks up to it (past the last, down to it): it starts
+// there, so an extreme Increment costs no long walk.
+void TSelEdit::Step(int64_t C, bool Up)
 {
-    int c = FValue + Delta;
-    if (Delta >= 0)
-        while (c <= FMaxKey && !Defined(c)) ++c;
-    else
-        while (c >= FMinKey && !Defined(c)) --c;
-    SetValue(static_cast<unsigned char>(c & 0xFF));
+    if (Up) {
+        if (C < FMinKey) C = FMinKey;
+        while (C <= FMaxKey && !Defined(static_cast<int>(C))) ++C;
+    } else {
+        if (C > FMaxKey) C = FMaxKey;
+        while (C >= FMinKey && !Defined(static_cast<int>(C))) --C;
+    }
+    SetValue(static_cast<unsigned char>(C & 0xFF));
 }
 
 void TSelEdit::UpClick(TObject*)
@@ -1841,7 +1848,7 @@ void TSelEdit::UpClick(TObject*)
     if (Mode(smArrowWrap) && FValue == FMaxKey)
         SetValue(FMinKey);
     else
-        Step(static_cast<int>(std::max<long>(std::min<long>(FIncrement, 255), -255)));
+        Step(int64_t(FValue) + FIncrement, true);
 }
 
 void TSelEdit::DownClick(TObject*)
@@ -1850,7 +1857,7 @@ void TSelEdit::DownClick(TObject*)
     if (Mode(smArrowWrap) && FValue == FMinKey)
         SetValue(FMaxKey);
     else
-        Step(-static_cast<int>(std::max<long>(std::min<long>(FIncrement, 255), -255)));
+        Step(int64_t(FValue) - FIncrement, false);
 }
 
 bool TSelEdit::IsValidChar(char Key)
@@ -1930,7 +1937,7 @@ TDateTime WholeDays(TDateTime v) { return std::trunc(v); }
 TDateTimeEdit::TDateTimeEdit(TComponent* AOwner) : TDateTimePicker(AOwner)
 {
     TDateTime today = WholeDays(TDateTimePicker::GetDate());
-    FMaxTime = today + kLastMilliSecond;
+    FMaxTime = CombineDateTime(today, kLastMilliSecond);
     FMinTime = today;
     SetImeMode(imDisable);
     SetDateMode(dmUpDown);
@@ -1967,7 +1974,7 @@ void TDateTimeEdit::SetMaxDate(TDateTime D)
         return;
     }
     if (FMinDate != 0 && WholeDays(D) < WholeDays(FMinDate)) D = FMinDate;
-    if (WholeDays(D) != WholeDays(FMaxDate)) FMaxDate = WholeDays(D) + GetTime();
+    if (WholeDays(D) != WholeDays(FMaxDate)) FMaxDate = CombineDateTime(D, GetTime());
 }
 
 void TDateTimeEdit::SetMinDate(TDateTime D)
@@ -1977,19 +1984,19 @@ void TDateTimeEdit::SetMinDate(TDateTime D)
         return;
     }
     if (FMaxDate != 0 && WholeDays(D) > WholeDays(FMaxDate)) D = FMaxDate;
-    if (WholeDays(D) != WholeDays(FMinDate)) FMinDate = WholeDays(D) + GetTime();
+    if (WholeDays(D) != WholeDays(FMinDate)) FMinDate = CombineDateTime(D, GetTime());
 }
 
 void TDateTimeEdit::SetMaxTime(TDateTime T)
 {
     if (TimeOfDay(FMinTime) > TimeOfDay(T)) T = FMinTime;
-    if (TimeOfDay(T) != TimeOfDay(FMaxTime)) FMaxTime = GetDate() + TimeOfDay(T);
+    if (TimeOfDay(T) != TimeOfDay(FMaxTime)) FMaxTime = CombineDateTime(GetDate(), T);
 }
 
 void TDateTimeEdit::SetMinTime(TDateTime T)
 {
     if (TimeOfDay(FMaxTime) < TimeOfDay(T)) T = FMaxTime;
-    if (TimeOfDay(T) != TimeOfDay(FMinTime)) FMinTime = GetDate() + TimeOfDay(T);
+    if (TimeOfDay(T) != TimeOfDay(FMinTime)) FMinTime = CombineDateTime(GetDate(), T);
 }
 
 long TDateTimeEdit::GetMaxSecs() { return Fmtedit::TimeToSecs(FMaxTime); }
