@@ -8,6 +8,14 @@ namespace {
 
 bool EmptyGlyph(const TBitmap* b) { return !b || b->Empty(); }
 
+// With AutoSize a size asked for gives way to glyph 0's.
+void KeepGlyphSize(bool autoSize, const TBitmap* glyph0, int& width, int& height)
+{
+    if (!autoSize || EmptyGlyph(glyph0)) return;
+    width = glyph0->GetWidth();
+    height = glyph0->GetHeight();
+}
+
 }  // namespace
 
 // ---- TCustomGlyphButton ------------------------------------------------------------------------
@@ -25,6 +33,18 @@ void TCustomGlyphButton::SetBtnColor(TColor value)
 {
     FColor = value;
     Invalidate();
+}
+
+void TCustomGlyphButton::SetAutoSize(bool value)
+{
+    FAutoSize = value;
+    SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
+void TCustomGlyphButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    KeepGlyphSize(FAutoSize, Glyph(0), AWidth, AHeight);
+    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomGlyphButton::SetChecked(bool value)
@@ -202,6 +222,18 @@ void TCBIPool::SetGlyph(int index, TBitmap* bitmap)
     Invalidate();
 }
 
+void TCBIPool::SetAutoSize(bool value)
+{
+    FAutoSize = value;
+    SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
+void TCBIPool::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    KeepGlyphSize(FAutoSize, FGlyphs[0].get(), AWidth, AHeight);
+    TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 void TCBIPool::Paint()
 {
     TBitmap* g = GetGlyph(Tag);
@@ -227,6 +259,8 @@ template <class C> void PublishButtonHead(TPublisher<C>& p)
     p.Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
     p.Event("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
     p.Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames, alNone);
+    PublishAnchors(p);
+    p.Bool("AutoSize", &C::GetAutoSize, &C::SetAutoSize, false);
     p.Int("Cursor", [](C* c) { return c->Cursor; }, [](C* c, int v) { c->Cursor = v; }, CursorIdents, crDefault);
 }
 
@@ -267,6 +301,8 @@ PUBLISHED(TCBIPool, TGraphicControl)
 {
     PublishGlyphs(p);
     p.Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames, alNone);
+    PublishAnchors(p);
+    p.Bool("AutoSize", &TCBIPool::GetAutoSize, &TCBIPool::SetAutoSize, false);
 }
 
 void Btn::Register()

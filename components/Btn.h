@@ -23,7 +23,11 @@ public:
     int GetCurIndex() const { return FCurIndex; }
     int GetMouseIn() const { return FMouseIn; }
     TBitmap* GetCurGlyph() const { return FCurGlyph.get(); }
+    // The button keeps the size of Glyph1_off (while that is not empty).
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
 
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void Dispatch(TMessage& Message) override;
 
     TMouseMoveEvent OnMouseEnter;
@@ -49,6 +53,7 @@ private:
     TColor FColor = clBtnFace;
     bool FChecked = false;
     int FMouseIn = 0;
+    bool FAutoSize = false;
 };
 
 class TBtn : public TCustomGlyphButton {
@@ -86,12 +91,18 @@ public:
 
     TBitmap* GetGlyph(int index) const;
     void SetGlyph(int index, TBitmap* bitmap);
+    // The pool keeps the size of Glyph1_off (while that is not empty).
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
 protected:
     void Paint() override;
 
 private:
     std::unique_ptr<TBitmap> FGlyphs[5];
+    bool FAutoSize = false;
     std::vector<TCBtn*> FUsers;
 };
 

@@ -825,6 +825,17 @@ void TClearControl::Dispatch(TMessage& Message)
     case CM_CAPTURELOST:
         EndPress();
         break;
+    case WM_CAPTURECHANGED:
+        // Mouse-up and click paint while the window still holds the mouse,
+        // when no hot look may show; once it is let go the look is the
+        // cursor's again.
+        TCustomControl::Dispatch(Message);
+        if (!FMouseDown && !FDragging) Invalidate();
+        return;
+    case CM_CHILDCHANGED:
+        // The region holds the children where they are and as they show.
+        UpdateRgn();
+        return;
     case CM_ENABLEDCHANGED: Invalidate(); break;
     case CM_SHOWINGCHANGED:
         TCustomControl::Dispatch(Message);
@@ -883,7 +894,6 @@ void TClearPanel::DoAutoSizeArrange(int W, int H)
 
 namespace {
 
-const TEnumInfo BorderStyleNames{"bsNone", "bsSingle"};
 const TEnumInfo StyleNames{"sbsPushBtn", "sbsFloatBtn", "sbsImage"};
 const TEnumInfo AlignNames{"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
 
@@ -909,6 +919,9 @@ template <class C> static void PublishClearEvents(TPublisher<C>& p)
     p.Object("Font", &TControl::GetFont, [](C* c, TFont* v) { c->SetFont(*v); });
     p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
     p.Bool("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint, true);
+    p.Event("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    p.Event("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    p.Event("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
     p.Event("OnMouseEnter", &TClearControl::OnMouseEnter, &TClearControl::OnMouseEnter);
     p.Event("OnMouseLeave", &TClearControl::OnMouseLeave, &TClearControl::OnMouseLeave);
 }
@@ -928,6 +941,8 @@ PUBLISHED(TClearButton, TClearControl)
     p.Bool("Stretch", &TClearControl::GetStretch, &TClearControl::SetStretch, false);
     p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clBtnFace);
     p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    PublishDragSettings(p);
+    PublishAnchors(p);
     PublishClearEvents(p);
 }
 
@@ -939,6 +954,7 @@ PUBLISHED(TClearPanel, TClearControl)
     p.Int("CaptionLeft", &TClearControl::GetCaptionLeft, &TClearControl::SetCaptionLeft, -1);
     p.Int("CaptionTop", &TClearControl::GetCaptionTop, &TClearControl::SetCaptionTop, -1);
     p.Bool("ChildGraphicsTrans", &TClearControl::GetChildGraphicsTrans, &TClearControl::SetChildGraphicsTrans);
+    PublishDragSettings(p);
     p.Bool("FormTrans", &TClearControl::GetFormTrans, &TClearControl::SetFormTrans);
     PublishClearCommon(p);
     p.Bool("Stretch", &TClearControl::GetStretch, &TClearControl::SetStretch, false);

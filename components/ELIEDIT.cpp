@@ -88,6 +88,14 @@ TCustomEllipsisEdit::~TCustomEllipsisEdit()
     FButton = nullptr;
 }
 
+// The system shows a password character only in a one-line window: with one
+// the edit is made as such, its text kept off the button by a right margin.
+void TCustomEllipsisEdit::CreateParams(TCreateParams& Params)
+{
+    TCustomMemo::CreateParams(Params);
+    if (GetPasswordChar() != 0) Params.Style &= ~static_cast<DWORD>(ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL);
+}
+
 void TCustomEllipsisEdit::CreateWnd()
 {
     TCustomMemo::CreateWnd();
@@ -119,7 +127,13 @@ void TCustomEllipsisEdit::UpdateEditRect()
 {
     if (!HandleAllocated()) return;
     RECT r = GetEditRect();
-    SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    if (GetWindowLongA(Handle(), GWL_STYLE) & ES_MULTILINE) {
+        SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+        return;
+    }
+    // The rectangle is in the outer size; the margin counts from the client edge.
+    const int margin = std::max(0, GetClientWidth() - static_cast<int>(r.right));
+    SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, margin));
 }
 
 void TCustomEllipsisEdit::ChangeScale(int M, int D)
@@ -188,6 +202,7 @@ void TCustomEllipsisEdit::Dispatch(TMessage& Message)
 
 namespace {
 const TEnumInfo AlignNames{"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+const TEnumInfo AlignmentNames{"taLeftJustify", "taRightJustify", "taCenter"};
 const TEnumInfo ImeModeNames{"imDisable", "imClose", "imOpen", "imDontCare"};
 }  // namespace
 
@@ -197,10 +212,24 @@ PUBLISHED(TCustomEllipsisEdit, TCustomMemo) {}
 PUBLISHED(TEllipsisEdit, TCustomEllipsisEdit)
 {
     p.Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames, alNone);
+    p.Enum("Alignment", &TCustomMemo::GetAlignment, &TCustomMemo::SetAlignment, AlignmentNames, taLeftJustify);
+    PublishAnchors(p);
+    p.Bool("AutoSize", &TCustomEdit::GetAutoSize, &TCustomEdit::SetAutoSize, false);
+    p.Enum("BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, BorderStyleNames, bsSingle);
+    p.Bool("Ctl3D", &TWinControl::GetCtl3D, &TWinControl::SetCtl3D, true);
+    PublishDragSettings(p);
     p.String("EllipsisHint", &TCustomEllipsisEdit::GetEllipsisHint, &TCustomEllipsisEdit::SetEllipsisHint);
+    p.Bool("HideSelection", &TCustomEdit::GetHideSelection, &TCustomEdit::SetHideSelection, true);
     p.Enum("ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode, ImeModeNames, imDontCare);
+    p.Bool("OEMConvert", &TCustomEdit::GetOEMConvert, &TCustomEdit::SetOEMConvert, false);
+    // Always stored, after Ctl3D: reading Ctl3D ends ParentCtl3D.
+    p.Bool("ParentCtl3D", &TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D);
+    p.Char("PasswordChar", &TCustomEdit::GetPasswordChar, &TCustomEdit::SetPasswordChar, 0);
     p.String("Text", &TCustomEdit::GetText, &TCustomEdit::SetText);
+    p.Event("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    p.Event("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
     p.Event("OnEllipsisClick", &TCustomEllipsisEdit::OnEllipsisClick, &TCustomEllipsisEdit::OnEllipsisClick);
+    p.Event("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
 }
 
 // Form resources name the class; the programs register it at start.

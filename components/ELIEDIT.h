@@ -34,6 +34,7 @@ public:
     TNotifyEvent OnEllipsisClick;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
 
 private:

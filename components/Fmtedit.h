@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 
 #include "ComCtrls.h"
@@ -383,7 +384,7 @@ private:
     bool Mode(TSelEditMode m) const { return (EditModes & (1u << m)) != 0; }
     // The key, or unless case-sensitive its other case, that is defined; -1 for none.
     int Match(unsigned char Key) const;
-    void Step(int Delta);
+    void Step(int64_t C, bool Up);
     void CaretToEnd();
 
     unsigned char FMaxKey = 127;

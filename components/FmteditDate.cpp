@@ -21,7 +21,7 @@ TDateTime WholeDays(TDateTime v) { return std::trunc(v); }
 TDateTimeEdit::TDateTimeEdit(TComponent* AOwner) : TDateTimePicker(AOwner)
 {
     TDateTime today = WholeDays(TDateTimePicker::GetDate());
-    FMaxTime = today + kLastMilliSecond;
+    FMaxTime = CombineDateTime(today, kLastMilliSecond);
     FMinTime = today;
     SetImeMode(imDisable);
     SetDateMode(dmUpDown);
@@ -58,7 +58,7 @@ void TDateTimeEdit::SetMaxDate(TDateTime D)
         return;
     }
     if (FMinDate != 0 && WholeDays(D) < WholeDays(FMinDate)) D = FMinDate;
-    if (WholeDays(D) != WholeDays(FMaxDate)) FMaxDate = WholeDays(D) + GetTime();
+    if (WholeDays(D) != WholeDays(FMaxDate)) FMaxDate = CombineDateTime(D, GetTime());
 }
 
 void TDateTimeEdit::SetMinDate(TDateTime D)
@@ -68,19 +68,19 @@ void TDateTimeEdit::SetMinDate(TDateTime D)
         return;
     }
     if (FMaxDate != 0 && WholeDays(D) > WholeDays(FMaxDate)) D = FMaxDate;
-    if (WholeDays(D) != WholeDays(FMinDate)) FMinDate = WholeDays(D) + GetTime();
+    if (WholeDays(D) != WholeDays(FMinDate)) FMinDate = CombineDateTime(D, GetTime());
 }
 
 void TDateTimeEdit::SetMaxTime(TDateTime T)
 {
     if (TimeOfDay(FMinTime) > TimeOfDay(T)) T = FMinTime;
-    if (TimeOfDay(T) != TimeOfDay(FMaxTime)) FMaxTime = GetDate() + TimeOfDay(T);
+    if (TimeOfDay(T) != TimeOfDay(FMaxTime)) FMaxTime = CombineDateTime(GetDate(), T);
 }
 
 void TDateTimeEdit::SetMinTime(TDateTime T)
 {
     if (TimeOfDay(FMaxTime) < TimeOfDay(T)) T = FMaxTime;
-    if (TimeOfDay(T) != TimeOfDay(FMinTime)) FMinTime = GetDate() + TimeOfDay(T);
+    if (TimeOfDay(T) != TimeOfDay(FMinTime)) FMinTime = CombineDateTime(GetDate(), T);
 }
 
 long TDateTimeEdit::GetMaxSecs() { return Fmtedit::TimeToSecs(FMaxTime); }

@@ -166,14 +166,21 @@ std::string TSelEdit::SaturatedValue(const std::string& Text)
     return Text;
 }
 
-void TSelEdit::Step(int Delta)
+// A step searches from C in its direction for a defined key up to the far
+// bound; where it ends, only the low 8 bits name the key, so a step past the
+// end of the character codes comes round again. A search that starts before
+// the first key only walks up to it (past the last, down to it): it starts
+// there, so an extreme Increment costs no long walk.
+void TSelEdit::Step(int64_t C, bool Up)
 {
-    int c = FValue + Delta;
-    if (Delta >= 0)
-        while (c <= FMaxKey && !Defined(c)) ++c;
-    else
-        while (c >= FMinKey && !Defined(c)) --c;
-    SetValue(static_cast<unsigned char>(c & 0xFF));
+    if (Up) {
+        if (C < FMinKey) C = FMinKey;
+        while (C <= FMaxKey && !Defined(static_cast<int>(C))) ++C;
+    } else {
+        if (C > FMaxKey) C = FMaxKey;
+        while (C >= FMinKey && !Defined(static_cast<int>(C))) --C;
+    }
+    SetValue(static_cast<unsigned char>(C & 0xFF));
 }
 
 void TSelEdit::UpClick(TObject*)
@@ -182,7 +189,7 @@ void TSelEdit::UpClick(TObject*)
     if (Mode(smArrowWrap) && FValue == FMaxKey)
         SetValue(FMinKey);
     else
-        Step(static_cast<int>(std::max<long>(std::min<long>(FIncrement, 255), -255)));
+        Step(int64_t(FValue) + FIncrement, true);
 }
 
 void TSelEdit::DownClick(TObject*)
@@ -191,7 +198,7 @@ void TSelEdit::DownClick(TObject*)
     if (Mode(smArrowWrap) && FValue == FMinKey)
         SetValue(FMaxKey);
     else
-        Step(-static_cast<int>(std::max<long>(std::min<long>(FIncrement, 255), -255)));
+        Step(int64_t(FValue) - FIncrement, false);
 }
 
 bool TSelEdit::IsValidChar(char Key)

@@ -29,17 +29,22 @@ TDateTime FromSystemTime(const SYSTEMTIME& st)
 
 TDateTime Days(TDateTime v) { return std::trunc(v); }
 
-// The day of d with the time of day t, on either side of day 0.
-TDateTime Combine(TDateTime d, TDateTime t)
+// Down to the second: the window need not keep the milliseconds it is given.
+bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
-    d = Days(d);
-    t = TimeOfDay(t);
-    return d < 0 ? d - t : d + t;
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
 }
 
 }  // namespace
 
 TDateTime TimeOfDay(TDateTime value) { return std::fabs(std::fmod(value, 1.0)); }
+
+TDateTime CombineDateTime(TDateTime day, TDateTime time)
+{
+    TDateTime d = Days(day), t = TimeOfDay(time);
+    return d < 0 ? d - t : d + t;
+}
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner)
 {
@@ -90,14 +95,20 @@ TDateTime TDateTimePicker::GetDateTime()
 
 // The system's picker (its month calendar) knows the days from 1752-09-14
 // to 9999-12-31; not every version of it refuses a day outside them, so the
-// range is checked here as well.
+// range is checked here as well, by whole days: before 1899-12-30 a time of
+// day makes the number smaller, so 1752-09-14 12:00 lies below the first day
+// as a number. A window may also answer success and keep its old value (Wine
+// does so for the last day past its midnight): only what it holds afterwards
+// tells whether the value was taken.
 void TDateTimePicker::SetDateTime(TDateTime value)
 {
-    static const TDateTime first = EncodeDate(1752, 9, 14), last = EncodeDate(9999, 12, 31) + 1;
-    bool ok = value >= first && value < last;
+    static const TDateTime first = EncodeDate(1752, 9, 14), last = EncodeDate(9999, 12, 31);
+    bool ok = Days(value) >= first && Days(value) <= last;
     if (ok && HandleAllocated()) {
-        SYSTEMTIME st = ToSystemTime(value);
-        ok = SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)) != 0;
+        SYSTEMTIME st = ToSystemTime(value), held{};
+        ok = SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)) != 0 &&
+             SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&held)) == GDT_VALID &&
+             SameSecond(st, held);
     }
     if (!ok) throw EConvertError(Format("日時 %s は設定できません", FormatDateTime("yyyy/mm/dd hh:nn:ss", value).c_str()));
     bool changed = value != FDateTime;
@@ -107,11 +118,11 @@ void TDateTimePicker::SetDateTime(TDateTime value)
 
 TDateTime TDateTimePicker::GetDate() { return Days(GetDateTime()); }
 
-void TDateTimePicker::SetDate(TDateTime value) { SetDateTime(Combine(value, GetDateTime())); }
+void TDateTimePicker::SetDate(TDateTime value) { SetDateTime(CombineDateTime(value, GetDateTime())); }
 
 TDateTime TDateTimePicker::GetTime() { return TimeOfDay(GetDateTime()); }
 
-void TDateTimePicker::SetTime(TDateTime value) { SetDateTime(Combine(GetDateTime(), value)); }
+void TDateTimePicker::SetTime(TDateTime value) { SetDateTime(CombineDateTime(GetDateTime(), value)); }
 
 void TDateTimePicker::SetKind(TDateTimeKind value)
 {

@@ -53,3 +53,6 @@ private:
 // The time of day of a date-time value. Before 1899-12-30 the fraction still
 // counts forward from midnight (-1.25 is 06:00), so it is the absolute one.
 TDateTime TimeOfDay(TDateTime value);
+// The whole days of day at the time of day of time, the way the picker holds
+// such a value on either side of day 0.
+TDateTime CombineDateTime(TDateTime day, TDateTime time);

@@ -141,6 +141,7 @@ void TControl::SetParent(TWinControl* AParent)
     ParentFontChanged();
     ParentColorChanged();
     ParentShowHintChanged();
+    UpdateAnchorRules();
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -152,6 +153,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     Invalidate();
     FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
     Invalidate();
+    BoundsChanged();
 }
 
 RECT TControl::GetClientRect() { return RECT{0, 0, FWidth, FHeight}; }
@@ -206,6 +208,7 @@ void TControl::SetVisible(bool value)
     if (FVisible) Invalidate();  // the place it leaves
     FVisible = value;
     Invalidate();
+    NotifyParent();
 }
 
 void TControl::SetEnabled(bool value)
@@ -458,6 +461,8 @@ const TIdentMap CursorIdents{
     {"crHandPoint", -21}, {"crSizeAll", -22},
 };
 const TEnumInfo DragModeNames{"dmManual", "dmAutomatic"};
+const TEnumInfo AnchorNames{"akLeft", "akTop", "akRight", "akBottom"};
+const TEnumInfo BorderStyleNames{"bsNone", "bsSingle"};
 
 PUBLISHED(TControl, TComponent)
 {

@@ -54,6 +54,8 @@ constexpr UINT CM_CONTROLCHANGE = CM_BASE + 10;
 // To the control that held the mouse capture when another window took it
 // (a menu or dialog opened during a press): the press is over.
 constexpr UINT CM_CAPTURELOST = CM_BASE + 11;
+// To a parent: its child (WParam) was moved, resized, shown or hidden.
+constexpr UINT CM_CHILDCHANGED = CM_BASE + 12;
 
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
 using TMessageBeepFunc = BOOL(WINAPI*)(UINT uType);
@@ -95,6 +97,10 @@ using TDragOverEvent =
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+// A right click or the menu key on a control, before any pop-up menu opens:
+// MousePos in the control's client coordinates, (-1, -1) from the keyboard.
+// A handler that sets Handled opens no menu.
+using TContextPopupEvent = std::function<void(TObject* Sender, POINT MousePos, bool& Handled)>;
 
 // The shift keys held now, as the message being handled saw them.
 TShiftState KeyboardShiftState();
@@ -116,6 +122,14 @@ using TControlStyle = unsigned;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Where a control keeps itself inside its parent's client area.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// The sides of its parent whose distances a control without Align keeps
+// when the parent is resized.
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = unsigned;  // bit set: 1u << akLeft | ...
+constexpr TAnchors akLeftTop = (1u << akLeft) | (1u << akTop);
+// A form's frame; a control's frame (TBorderStyle) is one of the first two.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
 
 // The system cursor of one of the values above (the arrow for crDefault).
 HCURSOR CursorHandle(TCursor c);
@@ -258,6 +272,11 @@ public:
     int Tag = 0;                          // free for the control's user
     TAlign GetAlign() const { return FAlign; }
     void SetAlign(TAlign value);
+    // With akRight (akBottom) the distance to the parent's right (bottom)
+    // edge stays, with akLeft too the width (height) follows; with neither
+    // side of a direction the control's centre keeps its relative place.
+    TAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TAnchors value);
     // Called once the control's size really changed (a window: as its window reports it).
     virtual void Resize() {}
     TNotifyEvent OnClick;
@@ -271,6 +290,7 @@ public:
     TDragOverEvent OnDragOver;
     TEndDragEvent OnEndDrag;
     TStartDragEvent OnStartDrag;
+    TContextPopupEvent OnContextPopup;
 
 protected:
     virtual void Click();
@@ -298,6 +318,12 @@ private:
     void ParentFontChanged();
     void ParentColorChanged();
     void ParentShowHintChanged();
+    // After a change of place, size or visibility: the anchors take the new
+    // place as their rule, and the parent hears of it.
+    void BoundsChanged();
+    void NotifyParent();
+    void UpdateAnchorRules();
+    void ApplyAnchors();  // the parent's client area changed
 
     TWinControl* FParent = nullptr;
     std::string FCaption;
@@ -310,6 +336,11 @@ private:
     std::string FHint;
     bool FShowHint = false;
     bool FParentShowHint = true;
+    TAnchors FAnchors = akLeftTop;
+    // The anchor rule: the place the control had in a parent client area of that size.
+    RECT FAnchorRect{0, 0, 0, 0};
+    SIZE FAnchorParentSize{0, 0};
+    bool FAnchoring = false;  // the anchors are moving the control
 };
 
 // A control without a window of its own: its parent paints it in z-order and
@@ -365,6 +396,13 @@ public:
     // its editor starts closed or open.
     TImeMode GetImeMode() const { return FImeMode; }
     void SetImeMode(TImeMode value);
+
+    // A sunken frame (true) or a flat line, for the controls that draw a
+    // frame; with ParentCtl3D the parent's choice, until Ctl3D is set.
+    bool GetCtl3D() const;
+    void SetCtl3D(bool value);
+    bool GetParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool value);
 
     // ---- focus and keys
     // Focus moves among the controls of a form in tab order: a control's
@@ -459,6 +497,9 @@ protected:
     void ColorChanged() override;
     void ShowHintChanged() override;
     bool IsWindowed() const override { return true; }
+    // The frame's look changed: a control that draws one makes its window
+    // again; the children that follow it hear of it after.
+    virtual void Ctl3DChanged();
 
     WNDPROC FDefWndProc = DefWindowProcA;  // where DefaultHandler sends messages
 
@@ -489,6 +530,8 @@ private:
     int FLoadedTabOrder = -1;  // the tab order read from the form, put in place by the parent's Loaded
     bool FHintTool = false;    // the window is a tool of the tool-tip window
     TImeMode FImeMode = imDontCare;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
 
     // Mouse state of the window.
     TControl* FCaptureControl = nullptr;  // gets the mouse until every button is up
@@ -528,14 +571,27 @@ private:
 // The cursor names a text form may give for a cursor property.
 extern const TIdentMap CursorIdents;
 extern const TEnumInfo DragModeNames;
+extern const TEnumInfo AnchorNames;
+extern const TEnumInfo BorderStyleNames;  // a control's: bsNone, bsSingle
+
+template <class C> void PublishAnchors(TPublisher<C>& p)
+{
+    p.Set("Anchors", &TControl::GetAnchors, &TControl::SetAnchors, AnchorNames, akLeftTop);
+}
+
+// The drag settings alone, for a class that lists its drag events itself.
+template <class C> void PublishDragSettings(TPublisher<C>& p)
+{
+    p.Int("DragCursor", &TControl::DragCursor, &TControl::DragCursor, CursorIdents, crDrag);
+    p.Enum("DragMode", &TControl::DragMode, &TControl::DragMode, DragModeNames, dmManual);
+}
 
 // The drag settings and events and the hint switches that a control class
 // publishes; ShowHint comes first, as reading it ends ParentShowHint, which
 // is therefore always stored.
 template <class C> void PublishDragAndHints(TPublisher<C>& p)
 {
-    p.Int("DragCursor", &TControl::DragCursor, &TControl::DragCursor, CursorIdents, crDrag);
-    p.Enum("DragMode", &TControl::DragMode, &TControl::DragMode, DragModeNames, dmManual);
+    PublishDragSettings(p);
     p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
     p.Bool("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint);
     p.Event("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);

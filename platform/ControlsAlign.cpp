@@ -55,6 +55,7 @@ void TWinControl::AlignControls()
             }
         }
     }
+    for (size_t i = 0; i < FControls.size(); ++i) FControls[i]->ApplyAnchors();
 }
 
 // Only a change of size counts: SetWindowRgn, for one, reports a position

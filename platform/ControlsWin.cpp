@@ -303,6 +303,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
     // WM_WINDOWPOSCHANGED brings back where the window really went.
     if (FHandle) SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    BoundsChanged();
 }
 
 void TWinControl::UpdateBoundsFromWindow()
@@ -341,6 +342,7 @@ void TWinControl::SetVisible(bool value)
     else if (value && (!GetParent() || GetParent()->HandleAllocated()))
         HandleNeeded();  // made visible
     Perform(CM_SHOWINGCHANGED, 0, 0);
+    NotifyParent();
 }
 
 void TWinControl::SetEnabled(bool value)
@@ -350,6 +352,32 @@ void TWinControl::SetEnabled(bool value)
     if (FHandle) EnableWindow(FHandle, value);
     Invalidate();
     Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+bool TWinControl::GetCtl3D() const { return FParentCtl3D && GetParent() ? GetParent()->GetCtl3D() : FCtl3D; }
+
+void TWinControl::SetCtl3D(bool value)
+{
+    bool was = GetCtl3D();
+    FCtl3D = value;
+    FParentCtl3D = false;
+    if (value != was) Ctl3DChanged();
+}
+
+// Switched off, the control keeps the look it had from its parent.
+void TWinControl::SetParentCtl3D(bool value)
+{
+    if (value == FParentCtl3D) return;
+    bool was = GetCtl3D();
+    FCtl3D = was;
+    FParentCtl3D = value;
+    if (GetCtl3D() != was) Ctl3DChanged();
+}
+
+void TWinControl::Ctl3DChanged()
+{
+    for (TControl* c : FControls)
+        if (c->IsWindowed() && static_cast<TWinControl*>(c)->FParentCtl3D) static_cast<TWinControl*>(c)->Ctl3DChanged();
 }
 
 void TWinControl::BringToFront()
@@ -642,7 +670,8 @@ void TWinControl::WMContextMenu(TMessage& m)
 {
     POINT sp{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
     TControl* c = this;
-    if (sp.x == -1 && sp.y == -1) {
+    const bool fromKeys = sp.x == -1 && sp.y == -1;
+    if (fromKeys) {
         // From the keyboard: at the window's top-left corner.
         sp = ClientToScreen(POINT{0, 0});
     } else {
@@ -650,7 +679,19 @@ void TWinControl::WMContextMenu(TMessage& m)
         ::ScreenToClient(FHandle, &cp);
         if (TControl* hit = ControlAtPos(cp)) c = hit;
     }
+    // The controls of this window hear of it first; the parents' windows
+    // from the default handling, when no menu opened.
+    bool events = true;
     for (TControl* q = c; q; q = q->GetParent()) {
+        if (events && q->OnContextPopup) {
+            bool handled = false;
+            q->OnContextPopup(q, fromKeys ? POINT{-1, -1} : q->ScreenToClient(sp), handled);
+            if (handled) {
+                m.Result = 0;
+                return;
+            }
+        }
+        if (q == this) events = false;
         if (q->PopupMenu && q->PopupMenu->GetAutoPopup()) {
             q->PopupMenu->Popup(sp.x, sp.y);
             m.Result = 0;

@@ -162,8 +162,14 @@ void TCustomEdit::CreateParams(TCreateParams& Params)
     CreateSubClass(Params, "EDIT");
     static const DWORD kCase[] = {0, ES_UPPERCASE, ES_LOWERCASE};
     Params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL | kCase[FCharCase] | (FReadOnly ? ES_READONLY : 0) |
-                    (FPasswordChar ? ES_PASSWORD : 0);
-    Params.ExStyle |= WS_EX_CLIENTEDGE;
+                    (FPasswordChar ? ES_PASSWORD : 0) | (FHideSelection ? 0 : ES_NOHIDESEL) |
+                    (FOEMConvert ? ES_OEMCONVERT : 0);
+    if (FBorderStyle == bsSingle) {
+        if (GetCtl3D())
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
     Params.Caption = FText;
 }
 
@@ -172,6 +178,56 @@ void TCustomEdit::CreateWnd()
     TWinControl::CreateWnd();
     SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
     if (FPasswordChar) SendMessageA(Handle(), EM_SETPASSWORDCHAR, static_cast<unsigned char>(FPasswordChar), 0);
+    AdjustHeight();
+}
+
+// These are styles the window takes only when it is made.
+#define KZ_RECREATING_SETTER(Name, Field, Type)     \
+    void TCustomEdit::Name(Type value)              \
+    {                                               \
+        if (value == Field) return;                 \
+        Field = value;                              \
+        if (HandleAllocated()) RecreateWnd();       \
+        AdjustHeight();                             \
+    }
+KZ_RECREATING_SETTER(SetBorderStyle, FBorderStyle, TBorderStyle)
+KZ_RECREATING_SETTER(SetHideSelection, FHideSelection, bool)
+KZ_RECREATING_SETTER(SetOEMConvert, FOEMConvert, bool)
+#undef KZ_RECREATING_SETTER
+
+void TCustomEdit::Ctl3DChanged()
+{
+    if (HandleAllocated()) RecreateWnd();
+    AdjustHeight();
+    TWinControl::Ctl3DChanged();
+}
+
+void TCustomEdit::FontChanged()
+{
+    TWinControl::FontChanged();
+    AdjustHeight();
+}
+
+void TCustomEdit::SetAutoSize(bool value)
+{
+    if (value == FAutoSize) return;
+    FAutoSize = value;
+    AdjustHeight();
+}
+
+// A line of the font with two pixels above and below it, inside the frame:
+// a sunken edge takes two pixels a side, a flat line one.
+void TCustomEdit::AdjustHeight()
+{
+    if (!FAutoSize || InState(csLoading)) return;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetFont()->Handle());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int frame = FBorderStyle != bsSingle ? 0 : GetCtl3D() ? 4 : 2;
+    SetHeight(tm.tmHeight + 4 + frame);
 }
 
 // Made anew: a derived edit may need another style with a password character.
@@ -523,9 +579,17 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) { FWidth = 18
 void TCustomMemo::CreateParams(TCreateParams& Params)
 {
     TCustomEdit::CreateParams(Params);
-    Params.Style |= ES_MULTILINE;
+    static const DWORD kAlign[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
+    Params.Style |= ES_MULTILINE | kAlign[FAlignment];
     if (FWordWrap) Params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
     if (FWantReturns) Params.Style |= ES_WANTRETURN;
+}
+
+void TCustomMemo::SetAlignment(TAlignment value)
+{
+    if (value == FAlignment) return;
+    FAlignment = value;
+    if (HandleAllocated()) RecreateWnd();
 }
 
 void TCustomMemo::SetWordWrap(bool value)

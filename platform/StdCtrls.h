@@ -68,6 +68,18 @@ public:
     // Shown for every character when not #0 (a single-line window only).
     char GetPasswordChar() const { return FPasswordChar; }
     void SetPasswordChar(char value);
+    // bsSingle: a frame, sunken or flat as Ctl3D says; bsNone: none.
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    // Off: the selection stays shown while the focus is elsewhere.
+    bool GetHideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool value);
+    // Typed characters go through the OEM code page and back.
+    bool GetOEMConvert() const { return FOEMConvert; }
+    void SetOEMConvert(bool value);
+    // The height follows the font: a line of text and the frame around it.
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
 
     void Dispatch(TMessage& Message) override;
 
@@ -76,7 +88,10 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void FontChanged() override;
+    void Ctl3DChanged() override;
     virtual void Change();
+    void AdjustHeight();
     // Pastes the clipboard's text up to its first line break over the
     // selection: a one-line text box never takes a line break.
     void PasteSingleLine();
@@ -91,6 +106,10 @@ private:
     TEditCharCase FCharCase = ecNormal;
     bool FAutoSelect = true;
     char FPasswordChar = 0;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FHideSelection = true;
+    bool FOEMConvert = false;
+    bool FAutoSize = false;
     bool FSettingText = false;  // the change that SetText makes raises OnChange itself
 };
 
@@ -202,6 +221,9 @@ public:
     void SetWordWrap(bool value);
     bool GetWantReturns() const { return FWantReturns; }
     void SetWantReturns(bool value) { FWantReturns = value; }
+    // The lines' alignment between the edges of the text rectangle.
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
 
     void Dispatch(TMessage& Message) override;
 
@@ -211,4 +233,5 @@ protected:
 private:
     bool FWordWrap = true;
     bool FWantReturns = true;
+    TAlignment FAlignment = taLeftJustify;
 };

@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "OwnDemoTest.h"
 #include "TestUtil.h"
+#include "TypInfo.h"
 
 namespace {
 
@@ -120,6 +121,61 @@ TEST(GlyphPool, FreedPoolLeavesItsButtonsShowingNothing)
     delete a;
     delete pool2;
     b->Repaint();
+}
+
+// A button moved to another pool is no user of the first one any more: the
+// first pool's end leaves it with the second pool's glyphs, and once the
+// button is gone the second pool's end has no button to tell.
+TEST(GlyphPool, AButtonSwitchedToAnotherPoolLeavesTheFirst)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(100, 100, 200, 100);
+    auto* first = new TCBIPool(form.get());
+    auto* second = new TCBIPool(form.get());
+    first->SetGlyph(0, Solid(kGlyphColor[0], 20, 14).get());
+    second->SetGlyph(0, Solid(kGlyphColor[1], 24, 16).get());
+    auto* b = new TCBtn(form.get());
+    b->SetParent(form.get());
+    form->Show();
+    b->SetPool(first);
+    b->SetPool(second);
+    delete first;
+    EXPECT_EQ(b->GetPool(), second);
+    b->Repaint();
+    EXPECT_EQ(b->GetWidth(), 24);
+    EXPECT_EQ(b->GetCurGlyph()->PixelColor(2, 2), kGlyphColor[1]);
+    delete b;
+    delete second;  // would tell the freed button if it were still listed
+}
+
+// AutoSize keeps a button and a pool at the size of Glyph1_off; without it
+// a size set later stays.
+TEST(ImageButton, AutoSizeKeepsTheSizeOfGlyphOne)
+{
+    TForm form(nullptr);
+    auto* b = new TBtn(&form);
+    auto* pool = new TCBIPool(&form);
+    auto* c = new TCBtn(&form);
+    b->SetGlyph(0, Solid(clRed, 30, 20).get());
+    pool->SetGlyph(0, Solid(clRed, 26, 18).get());
+    c->SetPool(pool);
+    TControl* controls[] = {b, pool, c};
+    const SIZE glyph[] = {{30, 20}, {26, 18}, {26, 18}};
+    for (int i = 0; i < 3; ++i) {
+        TControl* ctl = controls[i];
+        ctl->SetBounds(0, 0, 50, 40);
+        EXPECT_EQ(ctl->GetWidth(), 50) << i;
+        const TClassInfo& info = ClassInfoOf(*ctl);
+        const TPropInfo* autoSize = info.FindProp("AutoSize");
+        ASSERT_NE(autoSize, nullptr) << i;
+        autoSize->SetOrd(ctl, 1);
+        EXPECT_EQ(ctl->GetWidth(), glyph[i].cx) << i;
+        EXPECT_EQ(ctl->GetHeight(), glyph[i].cy) << i;
+        ctl->SetBounds(5, 6, 70, 60);
+        EXPECT_EQ(ctl->GetLeft(), 5) << i;
+        EXPECT_EQ(ctl->GetWidth(), glyph[i].cx) << i;
+        EXPECT_EQ(ctl->GetHeight(), glyph[i].cy) << i;
+    }
 }
 
 class ImageButtonOnForm : public OwnDemoTest {

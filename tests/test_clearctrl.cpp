@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "Application.h"
@@ -287,7 +288,9 @@ TEST_F(ImageBuild, OutlineColoursEqualToTheTransparentColourTouchOnlyTheShape)
     EXPECT_EQ(Pixel(n, 2, 2), kFace);
     RECT box;
     GetRgnBox(button->GetNormalRgn(), &box);
-    EXPECT_LE(box.right, 40);
+    // The light outline reaches the right edge; the shadow line below it,
+    // in the transparent colour, leaves the bottom row out.
+    EXPECT_EQ(Str(box), "0,0,40,19");
     TBitmap* p = button->GetPressedImage();
     EXPECT_EQ(Pixel(p, 0, 0), clFuchsia);  // outside the pressed shape
 }
@@ -341,6 +344,73 @@ TEST(ClearControl, FormOutlineFollowsThePanelWhereverItSits)
     EXPECT_EQ(Str(formBox), Str(RECT{own.left + 27, own.top + 39, own.right + 27, own.bottom + 39}));
     inner->SetFormTrans(false);
     EXPECT_FALSE(HasWindowRgn(form->Handle()));
+}
+
+// A windowed child that paints itself in one colour.
+class TSolid : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    TColor Fill = clLime;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush->Color = Fill;
+        Canvas()->Brush->Style = bsSolid;
+        Canvas()->FillRect(GetClientRect());
+    }
+};
+
+// What the screen shows at a client point of c.
+TColor Shown(TControl* c, int x, int y) { return ScreenPixel(ScreenOf(c, x, y)); }
+
+// The panel's region follows its children: where a hidden child was, the
+// form shows through (not the panel's transparent colour); a child moved or
+// grown is seen at its new place.
+TEST(ClearControl, RegionFollowsItsChildrenOnTheScreen)
+{
+    const TColor kForm = 0x30A030, kChild = 0x2050E0, kLabel = 0xE0C020;
+    auto form = PlainForm();
+    form->SetColor(kForm);
+    auto* panel = new TClearPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetAutoSize(false);
+    panel->SetBounds(10, 10, 250, 150);
+    auto* child = new TSolid(form.get());
+    child->Fill = kChild;
+    child->SetBounds(10, 10, 40, 30);
+    child->SetParent(panel);
+    auto* label = new TLabel(form.get());
+    label->SetAutoSize(false);
+    label->SetColor(kLabel);
+    label->SetBounds(100, 10, 40, 20);
+    label->SetParent(panel);
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    PumpFor(200);
+    ASSERT_EQ(Shown(panel, 30, 25), kChild);
+    ASSERT_EQ(Shown(panel, 120, 20), kLabel);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int x, y;
+        TColor expect;
+    } steps[] = {
+        {"hidden child", [&] { child->SetVisible(false); }, 30, 25, kForm},
+        {"hidden label", [&] { label->SetVisible(false); }, 120, 20, kForm},
+        {"child shown again", [&] { child->SetVisible(true); }, 30, 25, kChild},
+        {"moved child, new place", [&] { child->SetBounds(60, 80, 40, 30); }, 80, 95, kChild},
+        {"moved child, old place", [] {}, 30, 25, kForm},
+        {"grown child", [&] { child->SetBounds(60, 80, 120, 50); }, 170, 125, kChild},
+        {"label shown at a new place", [&] { label->SetLeft(200); label->SetVisible(true); }, 220, 20, kLabel},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        PumpFor(200);
+        EXPECT_EQ(Shown(panel, s.x, s.y), s.expect) << s.what;
+        EXPECT_NE(Shown(panel, s.x, s.y), static_cast<TColor>(clFuchsia)) << s.what;
+    }
 }
 
 // ---- on the demonstration form, with the real mouse ----------------------------------------
@@ -429,6 +499,22 @@ TEST_F(DemoForm, DisabledButtonStaysGrey)
     LeftUp();
     At(b, b->GetWidth() + 40, y);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), grey);
+}
+
+// The release ends the capture after the button has painted itself: the
+// look under the cursor is the hot one all the same.
+TEST_F(DemoForm, HotLookAfterAClickWithTheCursorStillOver)
+{
+    TClearButton* b = form->ClearButton1;
+    const int x = b->GetWidth() - 12, y = b->GetHeight() / 2;
+    At(b, x, y);
+    PumpFor(150);
+    LeftDown();
+    PumpFor(100);
+    LeftUp();
+    PumpFor(250);
+    EXPECT_EQ(form->Clicks, 1);
+    EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), b->GetHotImage()->PixelColor(x, y));
 }
 
 TEST_F(DemoForm, HotLookUnderTheMouse)

@@ -100,9 +100,14 @@ TEST_F(DigitBarTest, ArrowKeysMoveTheFocusWhenTheBarDoesNotWantThem)
     bar->SetPosition(5);
     bar->SetFocus();
     PumpFor(50);
+    TWinControl* previous = form->FindNextControl(bar, false, false, true);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_NE(previous, bar);
     PressKey(VK_UP);
     PumpFor(150);
     EXPECT_EQ(bar->GetPosition(), 5);
+    EXPECT_EQ(form->GetActiveControl(), previous);
+    EXPECT_EQ(GetFocus(), previous->Handle());
 }
 
 TEST_F(DigitBarTest, AHeldButtonRepeatsAfter400AndThenEvery100Ms)
@@ -155,6 +160,21 @@ TEST(DigitBarValues, SettersCorrectAndArithmeticDoesNotOverflow)
     bar->SetMax(-10);  // below Min 0
     EXPECT_EQ(bar->GetMax(), 0);
     EXPECT_EQ(bar->GetPosition(), 0);
+    bar->SetMax(100);
+    bar->SetPosition(20);
+    bar->SetMin(30);
+    EXPECT_EQ(bar->GetPosition(), 30);
+    bar->SetMin(200);  // above Max 100
+    EXPECT_EQ(bar->GetMin(), 100);
+    EXPECT_EQ(bar->GetPosition(), 100);
+    bar->SetMin(0);
+    struct Case {
+        int set, kept;
+    } positions[] = {{-1, 0}, {101, 100}, {INT32_MIN, 0}, {INT32_MAX, 100}, {57, 57}};
+    for (const Case& c : positions) {
+        bar->SetPosition(c.set);
+        EXPECT_EQ(bar->GetPosition(), c.kept) << c.set;
+    }
 
     bar->SetMax(INT32_MAX);
     bar->SetMin(INT32_MIN);

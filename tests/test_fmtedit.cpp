@@ -264,6 +264,39 @@ TEST_F(FmtEditForm, StrictRangeForcesSetTextsWithABeep)
     EXPECT_TRUE(E->IsBelowMin("A"));
 }
 
+// Dates, times and numbers are ranged by what they mean, not by their text:
+// each row has a text whose order as a text differs from its order as a value.
+TEST_F(FmtEditForm, StrictRangeComparesDatesTimesAndNumbersByValue)
+{
+    struct Case {
+        TFmtKind kind;
+        const char *min, *max, *text, *shown;
+    } cases[] = {
+        {fkDate, "2000/01/01", "2008/12/31", "081203", "081203"},
+        {fkDate, "2000/01/01", "2008/12/31", "2008/2/1", "2008/2/1"},
+        {fkDate, "2000/01/01", "2008/12/31", "19991231", "2000/01/01"},
+        {fkDate, "2000/01/01", "2008/12/31", "2009/01/01", "2008/12/31"},
+        {fkTime, "09:00:00", "17:00:00", "9:30", "9:30"},
+        {fkTime, "09:00:00", "17:00:00", "08:30:00", "09:00:00"},
+        {fkTime, "09:00:00", "17:00:00", "18:00:00", "17:00:00"},
+        {fkFloat, "-1.5", "2.5", "-0.5", "-0.5"},
+        {fkFloat, "-1.5", "2.5", "2.50", "2.50"},
+        {fkFloat, "-1.5", "2.5", "10", "2.5"},
+        {fkFloat, "-1.5", "2.5", "-2", "-1.5"},
+    };
+    for (const Case& c : cases) {
+        E->SetMinValue("");
+        E->SetMaxValue("");
+        E->SetFmtKind(c.kind);
+        E->SetMinValue(c.min);
+        E->SetMaxValue(c.max);
+        gBeeps = 0;
+        E->SetText(c.text);
+        EXPECT_EQ(E->GetText(), c.shown) << c.kind << " " << c.text;
+        EXPECT_EQ(gBeeps, std::string(c.text) == c.shown ? 0 : 1) << c.kind << " " << c.text;
+    }
+}
+
 TEST_F(FmtEditForm, ValueAccessors)
 {
     E->SetFmtKind(fkInt);

@@ -308,6 +308,44 @@ TEST_F(SelEditTest, ArrowsAndSpaceStepWrappingOnlyInTheWrapMode)
     EXPECT_EQ(E->GetValue(), 'a');
 }
 
+// A step searches from Value plus or minus Increment and takes the low
+// 8 bits of where the search ends as the key.
+TEST_F(SelEditTest, StepsOfAnyIncrementTakeTheLowEightBitsOfWhereTheSearchEnds)
+{
+    struct Case {
+        const char* list;
+        unsigned char from;
+        long increment;
+        bool up;
+        const char* shown;
+    } cases[] = {
+        {"a:Apple,b:Banana,c:Cherry", 'a', 300, true, "Cherry"},  // 397 is 141: above the last key
+        {"a:Apple,b:Banana,c:Cherry", 'a', 257, true, "Banana"},  // 354 is 98
+        {"a:Apple,b:Banana,c:Cherry", 'c', 300, false, "Apple"},  // -201 is 55: below the first key
+        {"a:Apple,b:Banana,c:Cherry", 'c', 255, false, "Cherry"},  // -156 is 100: above the last key
+        {"a:A,c:C,e:E", 'e', -1, true, "E"},   // up from d: the search still goes up
+        {"a:A,c:C,e:E", 'a', -1, false, "A"},  // down from b: the search still goes down
+        {"a:A,c:C,e:E", 'a', 1, true, "C"},
+        {"a:A,c:C,e:E", 'e', 1, false, "C"},
+        {"a:A,c:C,e:E", 'a', 2147483647L, true, "A"},   // 2^31 + 96 is 96: below the first key
+        {"a:A,c:C,e:E", 'e', 2147483647L, false, "E"},  // 102 - 2^31 is 102: above the last key
+        {"a:A,c:C,e:E", 'e', -2147483647L - 1, true, "A"},  // the search walks up to the first key
+        {"a:A,c:C,e:E", 'a', -2147483647L - 1, false, "E"},
+    };
+    E->EditModes = 0;
+    for (const Case& c : cases) {
+        E->SetSelectStr(c.list);
+        E->SetValue(c.from);
+        E->SetIncrement(c.increment);
+        if (c.up)
+            E->UpClick(nullptr);
+        else
+            E->DownClick(nullptr);
+        EXPECT_EQ(E->GetText(), c.shown) << c.list << " " << c.from << (c.up ? " up " : " down ") << c.increment;
+    }
+    E->SetIncrement(1);
+}
+
 TEST_F(SelEditTest, GapsAndKeysOutsideTheListGiveABound)
 {
     E->SetSelectStr("a:Apple,c:Cherry");
@@ -328,6 +366,36 @@ TEST_F(SelEditTest, GapsAndKeysOutsideTheListGiveABound)
     EXPECT_EQ(E->GetSelItems('t'), ",x");  // the first character of a text is always taken
     EXPECT_THROW(E->GetSelItems('s'), ESelEditError);
     EXPECT_THROW(E->GetSelItems('q'), ESelEditError);
+}
+
+TEST_F(SelEditTest, RemovingAnItemMovesTheBoundToTheNextKey)
+{
+    E->SetSelectStr("a:Apple,c:Cherry");
+    E->SetSelItems('c', " ");
+    EXPECT_EQ(E->GetMaxValue(), 'a');
+    EXPECT_THROW(E->GetSelItems('c'), ESelEditError);
+    E->SetValue('z');
+    EXPECT_EQ(E->GetText(), "Apple");
+    E->SetSelectStr("a:Apple,c:Cherry,e:Egg");
+    E->SetSelItems('a', "");
+    EXPECT_EQ(E->GetMinValue(), 'c');
+    E->SetValue('b');
+    EXPECT_EQ(E->GetText(), "Cherry");
+    // The last key gone: no bounds, and no item to show.
+    E->SetSelItems('c', "");
+    E->SetSelItems('e', "");
+    EXPECT_EQ(E->GetMaxValue(), 0);
+    EXPECT_EQ(E->GetMinValue(), 127);
+    EXPECT_THROW(E->SetValue('e'), ESelEditError);
+}
+
+TEST_F(SelEditTest, ATextNamesItsKeyWithoutItsBlanks)
+{
+    EXPECT_EQ(E->GetKey(" \tCherry \r"), 'c');
+    EXPECT_EQ(E->GetKey("cherry"), 0);
+    EXPECT_EQ(E->GetKey("Cher ry"), 0);
+    E->SetText("  Banana ");
+    EXPECT_EQ(E->GetValue(), 'b');
 }
 
 TEST_F(SelEditTest, AFailedListLeavesTheOldOneWorkingAndMessagesFollowTheLanguage)
@@ -438,6 +506,10 @@ TEST_F(DateTimeEditTest, BoundsClampTheDaysTheUserChooses)
     for (int i = 0; i < 3; ++i) TapKey(VK_RIGHT);  // the day field: the third of yyyy/MM/dd
     TapKey(VK_DOWN);
     EXPECT_EQ(D->GetAsYMDStr(), "2000/01/10");
+    // A day inside the bounds stays as chosen.
+    D->SetDate(Day(2000, 1, 14));
+    TapKey(VK_UP);
+    EXPECT_EQ(D->GetAsYMDStr(), "2000/01/15");
     TypeKeys("05");
     EXPECT_EQ(D->GetAsYMDStr(), "2000/01/10");
     TypeKeys("25");
@@ -463,6 +535,9 @@ TEST_F(DateTimeEditTest, TimeBoundsClampBothWays)
     TapKey(VK_RIGHT);  // the hour field
     TapKey(VK_DOWN);   // 08:30
     EXPECT_EQ(T->GetAsHMSStr(), "09:00:00");
+    T->SetTime(Hm(12, 0));
+    TapKey(VK_UP);
+    EXPECT_EQ(T->GetAsHMSStr(), "13:00:00");
     T->SetTime(Hm(17, 0));
     TapKey(VK_UP);  // 18:00
     EXPECT_EQ(T->GetAsHMSStr(), "17:00:00");
@@ -515,6 +590,70 @@ TEST_F(DateTimeEditTest, BoundSettersNeverCross)
     T->SetMinSecs(3600);
     T->SetMaxSecs(60);
     EXPECT_EQ(T->GetMaxSecs(), 3600);
+}
+
+// The picker's own range is 1752-09-14 to 9999-12-31, whole days: a date
+// is either taken, and then the window shows it, or refused with the old one kept.
+TEST_F(DateTimeEditTest, TheFirstAndLastDaysOfThePickerAtAnyTimeOfDay)
+{
+    auto shown = [this] {
+        SYSTEMTIME st{};
+        SendMessageA(D->Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
+        return Format("%04d/%02d/%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                      st.wSecond);
+    };
+    for (TDateTime t : {0.0, 1.0 / MSecsPerDay, Hm(12, 0), Fmtedit::SecsToTime(86399)}) {
+        D->SetAsYMDStr("2001/02/03");
+        D->SetTime(t);
+        const std::string hms = D->GetAsHMSStr();
+        D->SetAsYMDStr("1752/09/14");
+        EXPECT_EQ(D->GetAsYMDStr(), "1752/09/14") << hms;
+        EXPECT_EQ(D->GetAsHMSStr(), hms);
+        EXPECT_EQ(shown(), "1752/09/14 " + hms);
+        bool taken = true;
+        try {
+            D->SetAsYMDStr("9999/12/31");
+        } catch (const EConvertError&) {
+            taken = false;
+        }
+        if (t == 0.0) {
+            EXPECT_TRUE(taken);  // the last day itself is the picker's
+        }
+        const std::string day = taken ? "9999/12/31" : "1752/09/14";
+        EXPECT_EQ(D->GetAsYMDStr(), day) << hms;
+        EXPECT_EQ(D->GetAsHMSStr(), hms);
+        EXPECT_EQ(shown(), day + " " + hms);
+    }
+    EXPECT_THROW(D->SetAsYMDStr("1752/09/13"), EConvertError);
+}
+
+// Before 1899-12-30 a value's fraction counts forward from midnight: a bound
+// made from a day and a time of day reads back as that day and that time.
+TEST_F(DateTimeEditTest, BoundsOnDaysBeforeTheEpochReadBackAsSet)
+{
+    D->SetDate(Day(1800, 1, 1));
+    D->SetTime(Hm(12, 0));
+    D->SetMinDate(Day(1800, 1, 1));
+    D->SetMaxDate(Day(1800, 1, 3));
+    EXPECT_EQ(D->GetMinDate(), Day(1800, 1, 1));
+    EXPECT_EQ(D->GetMaxDate(), Day(1800, 1, 3));
+    T->SetDate(Day(1800, 1, 1));
+    T->SetMaxTime(Hm(17, 0));
+    T->SetMinTime(Hm(9, 30));
+    EXPECT_EQ(T->GetMaxSecs(), 17 * 3600);
+    EXPECT_EQ(T->GetMinSecs(), 9 * 3600 + 1800);
+    EXPECT_NEAR(T->GetMaxTime(), Hm(17, 0), 1e-9);
+    EXPECT_NEAR(T->GetMinTime(), Hm(9, 30), 1e-9);
+    // The user's change is held to the same bounds.
+    Focus(D);
+    for (int i = 0; i < 3; ++i) TapKey(VK_RIGHT);
+    TypeKeys("05");
+    EXPECT_EQ(D->GetAsYMDStr(), "1800/01/03");
+    T->SetTime(Hm(9, 30));
+    Focus(T);
+    TapKey(VK_RIGHT);
+    TapKey(VK_DOWN);
+    EXPECT_EQ(T->GetAsHMSStr(), "09:30:00");
 }
 
 TEST_F(DateTimeEditTest, ValueAccessors)

@@ -98,4 +98,46 @@ TEST(OwnControlLeaks, ThousandBuildAndFreeCyclesLeaveTheGdiCountAlone)
     EXPECT_GE(ProcessGdiObjectCount() - after, 50);
 }
 
+// A window that goes without telling its control (its last message never
+// arrives), so that the control's handle names a window no more and every
+// region given to it is refused.
+WNDPROC gControlProc = nullptr;
+LRESULT CALLBACK SilentEnd(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCDESTROY) return 0;
+    return CallWindowProcA(gControlProc, h, msg, wp, lp);
+}
+
+// A region the window refuses stays the control's, and it deletes it: the
+// control's own one and, with FormTrans, the one its form would take.
+TEST(OwnControlLeaks, RegionsAWindowRefusesAreDeleted)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(50, 50, 300, 200);
+    auto* panel = new TClearPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetCaption("Region");
+    form->Show();
+    PumpFor(100);
+    HWND h = panel->Handle();
+    gControlProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SilentEnd)));
+    ASSERT_TRUE(DestroyWindow(h));
+    ASSERT_TRUE(panel->HandleAllocated());
+    ASSERT_FALSE(IsWindow(h));
+    HRGN probe = CreateRectRgn(0, 0, 1, 1);
+    ASSERT_FALSE(SetWindowRgn(h, probe, TRUE));  // what the control meets
+    DeleteObject(probe);
+
+    for (bool formTrans : {false, true}) {
+        if (formTrans) panel->SetFormTrans(true);
+        PumpFor(0);
+        const int before = ProcessGdiObjectCount();
+        for (int i = 0; i < 50; ++i) panel->WinRgnSet(false);
+        EXPECT_EQ(ProcessGdiObjectCount(), before) << "FormTrans " << formTrans;
+    }
+    panel->SetFormTrans(false);
+}
+
 }  // namespace
