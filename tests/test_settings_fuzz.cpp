@@ -152,7 +152,7 @@ double WrittenAs(double v)
     if (day < -693593) return kFirstMoment;
     return day >= 0 ? day + sec / 86400.0 : day - sec / 86400.0;
 }
-bool Beyond(double v) { return std::fabs(v) >= 2958466.0 || v <= -693594.0; }
+bool Beyond(double v) { return v >= 2958466.0 || v <= -693594.0; }
 
 struct DateExpect {
     enum Kind { Exact, Default, Either } kind;
