@@ -6,6 +6,13 @@
 #include "SysUtils.h"
 #include "TypInfo.h"
 
+// Whether the system kills a timer synchronously, so that no callback is
+// still on its way when the kill returns, depends only on the flags it was
+// started with, and nothing outside the system can see a late callback
+// happen: so a test can check the flags only by standing in for these calls.
+TTimeSetEventFunc ThTimerSetEvent = &timeSetEvent;
+TTimeKillEventFunc ThTimerKillEvent = &timeKillEvent;
+
 TThreadTimerLink::~TThreadTimerLink()
 {
     if (Event) CloseHandle(Event);
@@ -121,15 +128,15 @@ void TThreadTimer::UpdateTimer()
     if (InState(csDesigning) || InState(csLoading)) return;
     if (FTimerID != 0) {
         // Synchronous kill: once it returns no callback of that timer runs.
-        timeKillEvent(FTimerID);
+        ThTimerKillEvent(FTimerID);
         FTimerID = 0;
     }
     // A signal of the old period that the worker has not taken yet would
     // otherwise arrive early as the new period's first tick.
     ResetEvent(FLink->Event);
     if (FEnabled && FInterval != 0 && FOnTimer) {
-        FTimerID = timeSetEvent(FInterval, FInterval, &TimerCallback, reinterpret_cast<DWORD_PTR>(FLink.get()),
-                                TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
+        FTimerID = ThTimerSetEvent(FInterval, FInterval, &TimerCallback, reinterpret_cast<DWORD_PTR>(FLink.get()),
+                                   TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
         if (FTimerID == 0) {
             FEnabled = false;
             throw EOutOfResources("タイマーを取得できません");

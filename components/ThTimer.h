@@ -2,6 +2,7 @@
 // wakes on each period and hands the tick to the user-interface thread.
 #pragma once
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <atomic>
 #include <memory>
@@ -10,6 +11,13 @@
 #include "Thread.h"
 
 class TThreadTimer;
+
+// The multimedia timer's calls; the real ones unless a test records them.
+using TTimeSetEventFunc = MMRESULT(WINAPI*)(UINT uDelay, UINT uResolution, LPTIMECALLBACK fptc, DWORD_PTR dwUser,
+                                            UINT fuEvent);
+using TTimeKillEventFunc = MMRESULT(WINAPI*)(UINT uTimerID);
+extern TTimeSetEventFunc ThTimerSetEvent;
+extern TTimeKillEventFunc ThTimerKillEvent;
 
 // What the timer and its worker share. It outlives whichever of them ends
 // last, so a worker that is slow to end never reaches freed memory.

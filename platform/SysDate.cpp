@@ -393,6 +393,16 @@ std::string TimeToStr(TDateTime dt) { return FormatDateTime(LongTimeFormat, dt);
 
 std::string DateTimeToStr(TDateTime dt)
 {
+    // This is the text the settings files hold, and their reader takes only
+    // the years 1..9999: a value beyond them is written as the last moment
+    // they hold, 9999/12/31 23:59:59, and one before them as the first,
+    // 0001/01/01 0:00:00. So a save never writes a text that the next load
+    // refuses and silently replaces by its default.
+    const TSplit s = Split(dt);
+    if (s.days > kLastDay)
+        dt = Compose(kLastDay, static_cast<int32_t>(kMSecsPerDay - 1000));
+    else if (s.days < kFirstDay)
+        dt = Compose(kFirstDay, 0);
     std::string out = DateToStr(dt);
     if (Split(dt).ms != 0) out += ' ' + TimeToStr(dt);
     return out;

@@ -64,6 +64,7 @@ int64_t MilliSecondsBetween(TDateTime ANow, TDateTime AThen);
 // outside the years 1..9999 shows as zeros.
 std::string FormatDateTime(const std::string& Format, TDateTime dt);
 // ShortDateFormat, a blank and LongTimeFormat; the time left out at midnight.
+// A value beyond the years 1..9999 gives the nearest moment within them.
 std::string DateTimeToStr(TDateTime dt);
 std::string DateToStr(TDateTime dt);
 std::string TimeToStr(TDateTime dt);

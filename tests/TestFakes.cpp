@@ -62,6 +62,15 @@ void ResetBoxCalls()
     gBoxCalls.clear();
 }
 
+std::vector<SndCall> gSndCalls;
+BOOL gSndResult = TRUE;
+
+BOOL WINAPI FakeSndPlay(LPCSTR name, UINT flags)
+{
+    gSndCalls.push_back({name == nullptr, name ? name : "", flags});
+    return gSndResult;
+}
+
 void RestoreRealClock() { SysDateGetLocalTime = gRealClock; }
 
 FixedClock::FixedClock(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)

@@ -35,6 +35,17 @@ BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags);
 std::vector<BoxCall> BoxCalls();
 void ResetBoxCalls();  // forgets the calls made so far
 
+// The countdown's call for an alarm file, made on the user-interface thread:
+// every call is recorded and answers gSndResult.
+struct SndCall {
+    bool null;
+    std::string name;
+    UINT flags;
+};
+extern std::vector<SndCall> gSndCalls;
+extern BOOL gSndResult;
+BOOL WINAPI FakeSndPlay(LPCSTR name, UINT flags);
+
 // The clock stands at the given moment while the object lives.
 void RestoreRealClock();
 struct FixedClock {

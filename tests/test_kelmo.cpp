@@ -40,23 +40,6 @@ const char* const kLaunchVar = "KZ_KELMO_LAUNCH_MARKER";
     ExitProcess(0);
 }();
 
-// ---- fakes --------------------------------------------------------------------------
-
-// The alarm file's sound call.
-struct SndCall {
-    bool null;
-    std::string name;
-    UINT flags;
-};
-std::vector<SndCall> gSndCalls;
-BOOL gSndResult = TRUE;
-
-BOOL WINAPI FakeSndPlay(LPCSTR name, UINT flags)
-{
-    gSndCalls.push_back({name == nullptr, name ? name : "", flags});
-    return gSndResult;
-}
-
 // ---- the settings file ---------------------------------------------------------------
 
 std::string Ini() { return SettingsPath(); }
@@ -427,6 +410,23 @@ TEST_F(Kelmo, FormCloseSavesThe53KeysAndNotTheTimerCountWithRunningTimersLive)
     // The close neither stops nor changes a timer.
     ExpectRunning(f.get(), 2, 298);
     f->StopTimer(2);
+}
+
+// A clock beyond the year 9999 (the system's goes to 30827): the moment of
+// the save is written as the last one a text holds, which the next start reads.
+TEST_F(Kelmo, ASaveWithTheClockBeyondTheWritableYearsWritesAStopTimeThatReadsBack)
+{
+    auto f = NewWindow<TForm3>();
+    RemoveIni();
+    {
+        FixedClock clock(30827, 12, 31, 23, 59, 59);
+        TCloseAction action = caHide;
+        f->OnClose(f.get(), action);
+    }
+    const std::string text = ReadIni().Value("StopDTime");
+    EXPECT_EQ(text, "9999/12/31 23:59:59");
+    TDateTime back = 0;
+    EXPECT_TRUE(TryStrToDateTime(text, back)) << text;
 }
 
 TEST_F(Kelmo, NothingIsWrittenWhenSavingOnCloseIsOff)

@@ -217,15 +217,28 @@ TEST(RegionData, ValidityCheckOfStoredBlocks)
     EXPECT_TRUE(ValidRgnData(block, size));
     EXPECT_FALSE(ValidRgnData(block, size - 1));  // a rectangle cut short
     EXPECT_FALSE(ValidRgnData(block, 31));
-    std::vector<char> bad(block, block + size);
-    bad[0] = 40;  // header size
-    EXPECT_FALSE(ValidRgnData(bad.data(), size));
-    bad.assign(block, block + size);
-    bad[4] = 2;  // type
-    EXPECT_FALSE(ValidRgnData(bad.data(), size));
-    bad.assign(block, block + size);
-    bad[8] = 0x7F;  // count far beyond the block
-    EXPECT_FALSE(ValidRgnData(bad.data(), size));
+    auto dword = [](std::vector<char>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); };
+    struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        size_t blockSize;
+    } bad[] = {
+        {"header size 40", 0, 40, 0},
+        {"type 2", 4, 2, 0},
+        {"count 127 in a block of one rectangle", 8, 127, 0},
+        // 32 + 16 x 0x10000002 is 64 in 32-bit arithmetic: a check that
+        // wraps would take this block of two rectangles as whole, and the
+        // system would read 4 GB past it.
+        {"count 0x10000002 in a block of 64 bytes", 8, 0x10000002u, 64},
+        {"count 0xFFFFFFFF", 8, 0xFFFFFFFFu, 64},
+    };
+    for (const auto& c : bad) {
+        std::vector<char> v(block, block + size);
+        if (c.blockSize) v.resize(c.blockSize, 0);
+        dword(v, c.at, c.value);
+        EXPECT_FALSE(ValidRgnData(v.data(), static_cast<int32_t>(v.size()))) << c.what;
+    }
 }
 
 
@@ -507,6 +520,33 @@ TEST_F(TGlyphBtnTest, TheLookFollowsToggleAndEnabled)
     btn->Repaint();
     EXPECT_EQ(WindowPixel(Form->Handle(), 20, 20), back);
     EXPECT_EQ(WindowPixel(Form->Handle(), 21, 20), red);
+}
+
+// The windows only call SetToggle; the new look must reach the screen by the
+// paint that the button itself asks for, so nothing here forces one.
+TEST_F(TGlyphBtnTest, SetToggleShowsTheNewLookAfterTheMessageLoopHasRun)
+{
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+    auto shown = [&] {
+        PumpFor(150);
+        return WindowPixel(Form->Handle(), 24, 24);
+    };
+    btn->SetGlyph(2, g2.get());
+    btn->SetToggle(false);
+    EXPECT_EQ(shown(), red);
+    btn->SetToggle(true);
+    EXPECT_EQ(shown(), green);
+    btn->SetToggle(false);
+    EXPECT_EQ(shown(), red);
+    btn->SetToggle(true);
+    EXPECT_EQ(shown(), green);
+    // A new second glyph and the same Toggle again: no repaint is asked for,
+    // so the old look stays until something else repaints the button.
+    btn->SetGlyph(2, g3.get());
+    btn->SetToggle(true);
+    EXPECT_EQ(shown(), green);
+    btn->Repaint();
+    EXPECT_EQ(WindowPixel(Form->Handle(), 24, 24), RGB(0, 0, 255));
 }
 
 TEST_F(TGlyphBtnTest, ADoubleClickIsTwoPressesAndAKeyCornerStillCounts)

@@ -1,7 +1,9 @@
 // Hostile settings files through the real loading, resume and saving code of
 // both programs. Every file: nothing throws, every value read is the one the
-// file's text encodes or the key's default, and saving what was loaded and
-// loading it again gives the same values.
+// file's text encodes or the key's default, one key poll and one tick act on
+// what was read as the window's rules say, and saving what the window then
+// holds (with some values put in on the save side, as a user's changes
+// would) and loading it again gives the same values.
 //
 // What the system's profile functions make of a line (blanks and quotes
 // around a value, duplicates, letter case, odd bytes) is theirs: the test asks
@@ -16,7 +18,9 @@
 //            hour:minute:second, every field in range, gives that moment;
 //            any other text that the platform's parser may take (two-digit
 //            years, no seconds, a time alone, AM/PM) may give a moment or the
-//            default; everything else gives the default.
+//            default; everything else gives the default. Written, a value
+//            keeps its whole seconds; one beyond the years 1..9999 is
+//            written as the nearest moment within them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -36,7 +40,9 @@
 #include "Application.h"
 #include "IniFiles.h"
 #include "Kelmou.h"
+#include "SndBox.h"
 #include "SysDate.h"
+#include "TestFakes.h"
 #include "TestUtil.h"
 #include "Zanquetu1.h"
 
@@ -130,10 +136,23 @@ double FromLineMs(int64_t ms)
     if (frac < 0) frac += 86400000, --day;
     return day >= 0 ? day + frac / 86400000.0 : day - frac / 86400000.0;
 }
-// Whether the text of a date-time can hold the value: a date in the years
-// 1..9999, and no value between -1 and 0, whose day the text cannot tell
-// from day 0.
-bool Representable(double v) { return (v >= 0 && v < 2958466) || (v <= -1 && v > -693594); }
+// The value that the text written for v reads back as: its day and the
+// whole seconds of its time; beyond the years 1..9999 the nearest moment
+// within them; between -1 and 0, whose day the text cannot tell from day 0,
+// its magnitude.
+constexpr double kLastMoment = 2958465.0 + 86399.0 / 86400.0, kFirstMoment = -693593.0;
+double WrittenAs(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    if (v >= 2958467.0) return kLastMoment;
+    if (v <= -693595.0) return kFirstMoment;
+    const int64_t ms = std::llround(v * 86400000.0);
+    const int64_t day = ms / 86400000, sec = (ms < 0 ? -ms : ms) % 86400000 / 1000;
+    if (day > 2958465) return kLastMoment;
+    if (day < -693593) return kFirstMoment;
+    return day >= 0 ? day + sec / 86400.0 : day - sec / 86400.0;
+}
+bool Beyond(double v) { return v >= 2958466.0 || v <= -693594.0; }
 
 struct DateExpect {
     enum Kind { Exact, Default, Either } kind;
@@ -282,6 +301,52 @@ struct Gen {
         return v;
     }
     int PickInt(std::initializer_list<int> l) { return *(l.begin() + Int(0, static_cast<int>(l.size()) - 1)); }
+
+    // Texts a window may hold when it saves (a file chosen in the dialog):
+    // those the system's reader would trim or unquote must come back whole.
+    std::string SaveText()
+    {
+        static const char* const edge[] = {"chime.wav ", " chime.wav", "  both  ", "\"quoted\"", "'single'",
+                                           "\"", "'", "\"\"", "''", "\"half", "half'", "'mixed\"",
+                                           "tab\t", "\tlead", " ", "\"a\" b \"c\"", "a=b", ";x", "[Form]",
+                                           "音声 ", "\x83\x5C ", "\" spaced \""};
+        if (Chance(50)) return Pick(edge);
+        static const char* const ends[] = {"", "", " ", "  ", "\"", "'", "\t"};
+        std::string s = Pick(ends);
+        const int n = Int(0, 30);
+        for (int i = 0; i < n; ++i) s += static_cast<char>(Int(0x20, 0x7E));
+        const std::string end = Chance(50) ? s.substr(0, std::min<size_t>(s.size(), 1)) : std::string(Pick(ends));
+        return s + end;
+    }
+    int32_t AnyInt() { return static_cast<int32_t>(rng()); }
+    // How long the program was closed, in milliseconds: within a day, within
+    // a month, over years, or a clock set back by up to two years.
+    int64_t GapMs()
+    {
+        switch (Int(0, 3)) {
+        case 0: return Int(0, 86399) * 1000LL + Int(0, 999);
+        case 1: return Int(0, 31 * 86400) * 1000LL + Int(0, 999);
+        case 2: return Int(0, 12 * 366 * 86400) * 1000LL + Int(0, 999);
+        default: return -(Int(0, 2 * 366 * 86400) * 1000LL + Int(0, 999));
+        }
+    }
+    // A date-time a window may hold: a run time of seconds or days, a moment
+    // of any year, or one beyond the years a text can hold.
+    double DateValue()
+    {
+        switch (Int(0, 5)) {
+        case 0: return Int(0, 86399) / 86400.0 + Int(0, 999) / 86400000.0;
+        case 1: return -Int(0, 86399) / 86400.0;
+        case 2: return Int(-693593, 2958465) + Int(0, 86399) / 86400.0;
+        case 3: return Int(0, 1) ? Int(2958466, 99999999) + 0.5 : -Int(693594, 99999999) - 0.5;
+        case 4: {
+            static const double edge[] = {kLastMoment, kFirstMoment, 2958465.99999, 2958466.0, -693593.99999,
+                                          -693594.0, 1e300, -1e300, -0.5, -1.0, 0.0};
+            return Pick(edge);
+        }
+        default: return (Int(0, 1) ? 1 : -1) * (Int(0, 9999) + Int(0, 86399) / 86400.0);
+        }
+    }
 };
 
 struct Key {
@@ -440,6 +505,56 @@ void CheckDate(const std::string& raw, double got, double def, double defLo, dou
             << "file " << file << " " << key << "='" << raw << "' gave " << got;
 }
 
+// One shortcut poll with Ctrl or Alt and a digit held, then one tick of every
+// running timer, against the rules of the countdown window: a timer acts on
+// its own key and modifier as read, whatever their range.
+void PollAndTick(Gen& g, TCountdownForm* w, int file)
+{
+    struct Timer {
+        bool running;
+        int32_t tmp;
+        std::string caption;
+    } want[7];
+    auto idle = [&](int i) { return w->jyo_0 ? std::string("0") : std::to_string(w->myTime[i]); };
+    const bool alt = g.Chance(50);
+    const int digit = g.Int(0, 9);
+    ResetFakeKeys();
+    gKeysHeld[alt ? VK_MENU : VK_CONTROL] = FakeKeyDown;
+    gKeysHeld['0' + digit] = FakeKeyDown;
+    for (int i = 0; i < 7; ++i) {
+        Timer& t = want[i];
+        t = {w->FRunning[i], w->tmpTime[i], w->Lb[i]->GetCaption()};
+        if ((w->mySAC[i] != 0) != alt || w->mySC[i] != digit) continue;
+        if (!t.running || w->mySCS[i] > 1 || w->mySCS[i] < 0)
+            t = {true, w->myTime[i], std::to_string(w->myTime[i])};
+        else if (w->mySCS[i] == 1)
+            t = {false, 0, idle(i)};
+    }
+    w->HookTimerTimer(w->HookTimer);
+    ResetFakeKeys();
+    gSndCalls.clear();
+    size_t alarmFiles = 0;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(w->FRunning[i], want[i].running) << "file " << file << " poll, timer " << i + 1;
+        EXPECT_EQ(w->tmpTime[i], want[i].tmp) << "file " << file << " poll, timer " << i + 1;
+        EXPECT_EQ(Hex(w->Lb[i]->GetCaption()), Hex(want[i].caption)) << "file " << file << " poll, timer " << i + 1;
+        if (!want[i].running) continue;
+        const int64_t left = int64_t(want[i].tmp) - 1;
+        if (left > 0) {
+            want[i] = {true, static_cast<int32_t>(left), std::to_string(left)};
+        } else {
+            want[i] = {false, 0, idle(i)};
+            if (!w->doDef[i]) ++alarmFiles;
+        }
+        w->TimerTick(i + 1);
+        EXPECT_EQ(w->FRunning[i], want[i].running) << "file " << file << " tick, timer " << i + 1;
+        EXPECT_EQ(w->tmpTime[i], want[i].tmp) << "file " << file << " tick, timer " << i + 1;
+        EXPECT_EQ(w->ThreadTimer[i]->GetEnabled(), want[i].running) << "file " << file << " tick, timer " << i + 1;
+        EXPECT_EQ(Hex(w->Lb[i]->GetCaption()), Hex(want[i].caption)) << "file " << file << " tick, timer " << i + 1;
+    }
+    EXPECT_EQ(gSndCalls.size(), alarmFiles) << "file " << file;
+}
+
 TEST_F(SettingsFuzz, KelmoLoadResumeSaveLoad)
 {
     Gen g(Seed());
@@ -447,6 +562,9 @@ TEST_F(SettingsFuzz, KelmoLoadResumeSaveLoad)
     std::vector<Key> all = kelmo;
     for (const Key& k : ZanquetKeys())
         if (k.name == "Isrun" || k.name == "Ispose" || k.name == "StartTime01" || k.name == "MyTime01") all.push_back(k);
+    ControlsGetAsyncKeyState = &FakeKeyState;
+    SndBoxPlaySound = &FakeBoxPlay;
+    KelmoSndPlaySound = &FakeSndPlay;
     std::unique_ptr<TForm7> w(new TForm7(nullptr));
     w->AfterConstruction();
     const std::string dir = Dir();
@@ -495,11 +613,14 @@ TEST_F(SettingsFuzz, KelmoLoadResumeSaveLoad)
             if (ModelDateTime(stopRaw).kind == DateExpect::Exact) ++exact;
             EXPECT_EQ(Raw(path, "TimerNum"), "7") << "file " << f;
 
-            // Resume with less than a day passed since the save.
-            const int elapsed = g.Int(0, 86399);
+            // Resume after anything from a clock set back to years closed:
+            // all the time that passed counts, none for a clock set back.
+            const int64_t stopMs = LineMs(stop);
+            const int64_t nowMs = std::clamp(stopMs + g.GapMs(), LineMs(kFirstMoment), LineMs(kLastMoment));
+            const int64_t elapsed = nowMs > stopMs ? (nowMs - stopMs) / 1000 : 0;
             int32_t loaded[7];
             for (int i = 0; i < 7; ++i) loaded[i] = w->tmpTime[i];
-            w->ResumeTimers(stop, FromLineMs(LineMs(stop) + elapsed * 1000LL + 250));
+            w->ResumeTimers(stop, FromLineMs(nowMs));
             for (int i = 0; i < 7; ++i) {
                 const int64_t t = loaded[i];
                 const bool run = elapsed < t;
@@ -513,7 +634,15 @@ TEST_F(SettingsFuzz, KelmoLoadResumeSaveLoad)
                 }
             }
 
-            // What was loaded and resumed survives a save and a load.
+            PollAndTick(g, w.get(), f);
+
+            // Some values as the user may have changed them, then what the
+            // window holds survives a save and a load.
+            for (int i = 0; i < 7; ++i) {
+                if (g.Chance(40)) w->myWav[i] = g.SaveText();
+                if (g.Chance(10)) w->myTime[i] = g.AnyInt();
+                if (g.Chance(10)) w->mySC[i] = g.AnyInt();
+            }
             const KelmoState state = KelmoState::Of(w.get());
             {
                 TIniFile ini(saved);
@@ -536,19 +665,62 @@ TEST_F(SettingsFuzz, KelmoLoadResumeSaveLoad)
     EXPECT_EQ(tried, kFiles);
 }
 
+// One poll of End and Home, then one tick of the display, against the rules
+// of the stopwatch: the mode as read picks what the keys do.
+void PollAndTick(Gen& g, TFormT1* w, int file)
+{
+    const int keys = g.Int(0, 3);  // none, End, Home, both
+    const bool end = keys & 1, home = keys & 2;
+    bool running = w->FRunning, paused = w->FPaused, ticking = w->ThreadTimer1->GetEnabled(), zero = false;
+    if (end) {
+        if (!running)
+            running = true, paused = false, ticking = true, zero = true;
+        else if (!paused)
+            paused = true, ticking = false;
+        else if (w->FMode == 2)
+            running = paused = ticking = false, zero = true;
+        else
+            paused = false, ticking = true;
+    } else if (home && w->FMode == 0) {
+        running = paused = ticking = false, zero = true;
+    } else if (home && w->FMode == 1) {
+        zero = true;
+    }
+    ResetFakeKeys();
+    if (end) gKeysHeld[VK_END] = FakeKeyDown;
+    if (home) gKeysHeld[VK_HOME] = FakeKeyDown;
+    w->HookTimerTimer(w->HookTimer);
+    ResetFakeKeys();
+    EXPECT_EQ(w->FRunning, running) << "file " << file << " keys " << keys;
+    EXPECT_EQ(w->FPaused, paused) << "file " << file << " keys " << keys;
+    EXPECT_EQ(w->ThreadTimer1->GetEnabled(), ticking) << "file " << file << " keys " << keys;
+    if (zero) {
+        EXPECT_EQ(w->FElapsed, 0) << "file " << file << " keys " << keys;
+        EXPECT_EQ(w->Lb01->GetCaption(), "0") << "file " << file << " keys " << keys;
+    }
+    // The tick counts one second on, and stands still at the display's end.
+    const int64_t shown = (int64_t(w->FHour) * 60 + w->FMinute) * 60 + w->FSecond;
+    const int64_t next = std::min<int64_t>(shown + 1, 65535LL * 3600 + 3599);
+    w->ThreadTimer1Timer(w->ThreadTimer1);
+    EXPECT_EQ(w->FHour, next / 3600) << "file " << file << " tick after " << shown << " s";
+    EXPECT_EQ(w->FMinute, next / 60 % 60) << "file " << file << " tick after " << shown << " s";
+    EXPECT_EQ(w->FSecond, next % 60) << "file " << file << " tick after " << shown << " s";
+}
+
 TEST_F(SettingsFuzz, ZanquetCreateSaveLoad)
 {
     Gen g(Seed() + 1);
     std::vector<Key> all = ZanquetKeys();
     for (const Key& k : KelmoKeys())
         if (k.name != "Top" && k.name != "Left" && k.name != "mySC01" && g.Chance(20)) all.push_back(k);
+    ControlsGetAsyncKeyState = &FakeKeyState;
     std::unique_ptr<TFormT1> w(new TFormT1(nullptr));
     w->AfterConstruction();
     // The window's create event reads the settings file beside the program.
     const std::string path = SettingsPath();
     const std::string dir = Dir();
     const int kFiles = Files(800);
-    int tried = 0, folded = 0, unwritable = 0;
+    int tried = 0, folded = 0, beyond = 0;
     const double t0 = NowMs();
     for (int f = 0; f < kFiles && !HasFailure(); ++f) {
         const std::string saved = dir + Format("\\z%05d-saved.ini", f);
@@ -585,6 +757,13 @@ TEST_F(SettingsFuzz, ZanquetCreateSaveLoad)
                 CheckDate(raw("MyTime01"), w->FElapsed, 0, 0, 0, f, "MyTime01");
             }
 
+            PollAndTick(g, w.get(), f);
+
+            // Times and a mode as a run may leave them, then what the window
+            // holds survives a save and a load.
+            if (g.Chance(50)) w->FStartTime = g.DateValue();
+            if (g.Chance(50)) w->FElapsed = g.DateValue();
+            if (g.Chance(10)) w->FMode = g.AnyInt();
             const int top = w->GetTop(), left = w->GetLeft(), mode = w->FMode;
             const bool running = w->FRunning, paused = w->FPaused;
             const double start = w->FStartTime, elapsed = w->FElapsed;
@@ -601,14 +780,10 @@ TEST_F(SettingsFuzz, ZanquetCreateSaveLoad)
             EXPECT_EQ(w->FMode, mode) << "file " << f;
             EXPECT_EQ(w->FRunning, running) << "file " << f;
             EXPECT_EQ(w->FPaused, paused) << "file " << f;
-            // The text holds whole seconds: a fold's milliseconds are dropped.
-            // A fold can give a run time that no date text holds (the clock
-            // was set back by more than the run, or by thousands of years).
-            EXPECT_NEAR(w->FStartTime, start, 1.0 / 86400) << "file " << f;
-            if (Representable(elapsed))
-                EXPECT_NEAR(w->FElapsed, elapsed, 1.0 / 86400) << "file " << f;
-            else
-                ++unwritable;
+            // The text holds whole seconds, within the years 1..9999.
+            EXPECT_NEAR(w->FStartTime, WrittenAs(start), 0.5 / 86400) << "file " << f << " start " << start;
+            EXPECT_NEAR(w->FElapsed, WrittenAs(elapsed), 0.5 / 86400) << "file " << f << " run time " << elapsed;
+            if (Beyond(start) || Beyond(elapsed)) ++beyond;
         } catch (...) {
             ADD_FAILURE() << "file " << f << ": an exception left the settings code: "
                           << ExceptionMessage(std::current_exception());
@@ -618,9 +793,9 @@ TEST_F(SettingsFuzz, ZanquetCreateSaveLoad)
     }
     w->ThreadTimer1->SetEnabled(false);
     DeleteFileA(path.c_str());
-    std::printf("[ FUZZ     ] Zanquet: %d files tried in %.1f s, %d running stopwatches resumed, %d of them with a "
-                "run time no date text holds\n",
-                tried, (NowMs() - t0) / 1000.0, folded, unwritable);
+    std::printf("[ FUZZ     ] Zanquet: %d files tried in %.1f s, %d running stopwatches resumed, %d saved with a "
+                "time beyond the years a text holds\n",
+                tried, (NowMs() - t0) / 1000.0, folded, beyond);
     EXPECT_EQ(tried, kFiles);
 }
 

@@ -124,6 +124,42 @@ TEST(SysDate, DaysOutsideTheYears1To9999HaveNoDate)
     }
 }
 
+// The settings files write date-times with this text: whatever the value, the
+// reader must take the text back, so beyond the years 1..9999 it stands at
+// the nearest end of them.
+TEST(SysDate, DateTimeToStrBeyondTheYearsItCanWriteGivesTheNearestMomentWithin)
+{
+    FormatGuard guard;
+    GetFormatSettings();
+    const TDateTime last = 2958465.0 + 86399.0 / 86400.0, first = -693593.0;
+    struct Row {
+        TDateTime value;
+        const char* text;
+        TDateTime reads;
+    };
+    const Row rows[] = {
+        {2958465.75, "9999/12/31 18:00:00", 2958465.75},
+        {last, "9999/12/31 23:59:59", last},
+        {2958466.0, "9999/12/31 23:59:59", last},
+        {2958466.5, "9999/12/31 23:59:59", last},
+        {1e9, "9999/12/31 23:59:59", last},
+        {1e300, "9999/12/31 23:59:59", last},
+        {-693593.5, "0001/1/1 12:00:00", -693593.5},
+        {first, "0001/1/1", first},
+        {-693594.0, "0001/1/1", first},
+        {-2912465.25, "0001/1/1", first},  // a run from 9999/12/31 folded in 2024
+        {-1e9, "0001/1/1", first},
+        {-1e300, "0001/1/1", first},
+    };
+    for (const Row& r : rows) {
+        const std::string text = DateTimeToStr(r.value);
+        EXPECT_EQ(text, r.text) << r.value;
+        TDateTime back = 0;
+        EXPECT_TRUE(TryStrToDateTime(text, back)) << r.value << " wrote '" << text << "'";
+        EXPECT_EQ(DateTimeToMSecs(back), DateTimeToMSecs(r.reads)) << r.value;
+    }
+}
+
 TEST(SysDate, NonFiniteValuesReadAsTheFirstMidnight)
 {
     FormatGuard guard;

@@ -1,7 +1,12 @@
 // The thread-paced timer with real multimedia timers under Wine.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <mmsystem.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Application.h"
@@ -60,6 +65,129 @@ TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
     EXPECT_LE(ticks.at[0], 160.0);
     // Periods come from the multimedia timer, so tick k sits near k * 100.
     for (size_t k = 0; k < ticks.at.size(); ++k) EXPECT_NEAR(ticks.at[k], 100.0 * (k + 1), 60.0) << "tick " << k;
+}
+
+// A period a millisecond off is invisible over ten ticks but puts a two-hour
+// countdown seven seconds out, so the cadence is held over many periods.
+// 20 ms: 120 periods take 2.4 s, and a period 1 ms long adds a millisecond
+// per tick, 20 ms by tick 20 and 120 ms by the end, far beyond the
+// tolerance of 5 ms. Tick k is due k x 20 ms after the moment the system
+// started counting; on a loaded machine that moment can lie some
+// milliseconds after our call began, so it is taken from the first ten
+// ticks: the earliest of them less its k x 20 ms (no earlier than the call).
+// Some ticks come late on a loaded machine, so in each run of ten ticks only
+// the earliest is held to the tolerance: the multimedia timer counts its
+// periods from the start, so a tick held up does not move the ones after it.
+// No tick may come before its due time, give or take the system clock's
+// millisecond steps, which the estimate of the start also carries.
+// A tick held up for more than an interval merges the periods behind it, as
+// it should, and every tick after it then counts a period or more behind:
+// such a series, whose last ten ticks all come an interval late or more,
+// says nothing about the cadence and is run again, up to five times; the
+// last one is judged as it is. A period 1 ms long puts the last ten ticks
+// about 100 ms late in every series, so it cannot pass by a retry.
+TEST(ThreadTimer, CadenceHoldsOverAHundredShortPeriods)
+{
+    constexpr unsigned kInterval = 20;
+    constexpr size_t kTicks = 120, kRun = 10;
+    constexpr double kTolerance = 5.0;
+    std::vector<double> late(kTicks);
+    double start = 0;
+    int attempt = 0;
+    for (bool merged = true; merged && attempt < 5; ++attempt) {
+        TThreadTimer t(nullptr);
+        t.SetEnabled(false);
+        Ticks ticks;
+        t.SetInterval(kInterval);
+        t.SetOnTimer(ticks.Handler());
+        ticks.Restart();
+        t.SetEnabled(true);
+        PumpUntil([&] { return ticks.at.size() >= kTicks; }, kTicks * kInterval + 3000);
+        t.SetEnabled(false);
+        ASSERT_GE(ticks.at.size(), kTicks);
+        for (size_t k = 0; k < kTicks; ++k) late[k] = ticks.at[k] - kInterval * (k + 1.0);
+        start = std::max(0.0, *std::min_element(late.begin(), late.begin() + kRun));
+        for (double& l : late) l -= start;
+        merged = *std::min_element(late.end() - kRun, late.end()) >= kInterval;
+    }
+    double worst = -1e9;
+    for (size_t run = 0; run < kTicks / kRun; ++run) {
+        const double earliest = *std::min_element(late.begin() + run * kRun, late.begin() + (run + 1) * kRun);
+        worst = std::max(worst, earliest);
+        EXPECT_LE(earliest, kTolerance) << "ticks " << run * kRun + 1 << ".." << (run + 1) * kRun
+                                         << ": the earliest came " << earliest << " ms after its due time (attempt "
+                                         << attempt << ")";
+    }
+    const double first = *std::min_element(late.begin(), late.end());
+    EXPECT_GE(first, -3.0) << "a tick came " << -first << " ms before its due time";
+    std::printf("[ CADENCE  ] attempt %d: counting from %.2f ms after the call, the earliest of each ten ticks at "
+                "most %.2f ms late, of all %.2f ms\n",
+                attempt, start, worst, first);
+}
+
+// The calls the timer makes of the system, recorded on their way to the real
+// ones (the other tests here run on the real calls alone).
+struct MmCalls {
+    struct Set {
+        UINT delay, resolution, flags, id;
+    };
+    static std::vector<Set> sets;
+    static std::vector<UINT> kills;
+    static MMRESULT WINAPI Start(UINT delay, UINT resolution, LPTIMECALLBACK fn, DWORD_PTR user, UINT flags)
+    {
+        const MMRESULT id = timeSetEvent(delay, resolution, fn, user, flags);
+        sets.push_back({delay, resolution, flags, id});
+        return id;
+    }
+    static MMRESULT WINAPI Kill(UINT id)
+    {
+        kills.push_back(id);
+        return timeKillEvent(id);
+    }
+    MmCalls()
+    {
+        sets.clear();
+        kills.clear();
+        ThTimerSetEvent = &Start;
+        ThTimerKillEvent = &Kill;
+    }
+    ~MmCalls()
+    {
+        ThTimerSetEvent = &timeSetEvent;
+        ThTimerKillEvent = &timeKillEvent;
+    }
+};
+std::vector<MmCalls::Set> MmCalls::sets;
+std::vector<UINT> MmCalls::kills;
+
+// Only a synchronous kill promises that no callback is still on its way once
+// the kill returns; the destructor frees what the callback signals right
+// after it. Every period starts one interval after the call.
+TEST(ThreadTimer, EveryMultimediaTimerIsPeriodicKilledSynchronouslyAndKilledOnce)
+{
+    MmCalls calls;
+    {
+        TThreadTimer t(nullptr);
+        int n = 0;
+        t.SetInterval(30);
+        t.SetOnTimer([&](TObject*) { ++n; });
+        PumpUntil([&] { return n > 0; }, 1000);
+        t.SetEnabled(false);
+        t.SetEnabled(true);
+        t.SetInterval(40);
+    }
+    const UINT want = TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS;
+    ASSERT_EQ(calls.sets.size(), 3u);
+    for (const auto& s : calls.sets) {
+        EXPECT_EQ(s.flags, want) << "timer " << s.id;
+        EXPECT_NE(s.id, 0u);
+    }
+    EXPECT_EQ(calls.sets[0].delay, 30u);
+    EXPECT_EQ(calls.sets[2].delay, 40u);
+    EXPECT_EQ(calls.sets[2].resolution, 40u);
+    // Each one killed once, the last by the destructor.
+    ASSERT_EQ(calls.kills.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(calls.kills[i], calls.sets[i].id) << i;
 }
 
 TEST(ThreadTimer, EnablingARunningTimerKeepsItsPeriodButSettingTheHandlerRestartsIt)

@@ -152,6 +152,9 @@ TEST_F(Zanquet, TheTickCarriesSecondsIntoMinutesAndHoursAndKeepsTheMilliseconds)
         {0, 0, 0, 0, 0, 1, "1"},           {0, 0, 58, 0, 0, 59, "59"},       {0, 0, 59, 0, 1, 0, "1:00"},
         {0, 59, 59, 1, 0, 0, "1:00:00"},   {23, 59, 59, 24, 0, 0, "24:00:00"}, {99, 59, 59, 100, 0, 0, "100:00:00"},
         {7, 30, 59, 7, 31, 0, "7:31:00"},
+        // The hour stops where the split stops it: no wrap of its 16 bits.
+        {65534, 59, 59, 65535, 0, 0, "65535:00:00"}, {65535, 59, 58, 65535, 59, 59, "65535:59:59"},
+        {65535, 59, 59, 65535, 59, 59, "65535:59:59"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -590,6 +593,28 @@ TEST_F(Zanquet, ValuesAreReadInTheirEncodingsAndSavedBackUnchanged)
     EXPECT_FALSE(g->FPaused);
     EXPECT_EQ(g->FStartTime, 0);
     EXPECT_EQ(g->FElapsed, 0);
+}
+
+// A hand-edited start in the year 9999 folds into a run time millennia
+// below the first date a text can hold; the save writes that first moment,
+// so the next start reads a run time by its magnitude instead of losing it.
+TEST_F(Zanquet, ARunTimeBeyondTheWritableYearsIsSavedAsTheNearestMomentThatReadsBack)
+{
+    WriteIniLines(Ini(), {"[Form]", "Isrun=1", "Ispose=0", "StartTime01=9999/12/31 23:59:59"});
+    FixedClock clock(2024, 5, 6, 10, 0, 0);
+    auto f = NewWatch();
+    ASSERT_TRUE(f->FRunning && !f->FPaused);
+    EXPECT_LT(f->FElapsed, -2900000.0);
+    TCloseAction action = caHide;
+    f->OnClose(f.get(), action);
+    const IniContent c = ReadIniFile(Ini());
+    EXPECT_EQ(c.Value("MyTime01"), "0001/1/1");
+    EXPECT_EQ(c.Value("StartTime01"), "2024/5/6 10:00:00");
+    WriteIniLines(Ini(), {"[Form]", "Isrun=1", "Ispose=1", "MyTime01=" + c.Value("MyTime01")});
+    auto g = NewWatch();
+    EXPECT_EQ(g->FElapsed, -693593.0);
+    EXPECT_EQ(g->Lb01->GetCaption(), "65535:00:00");
+    f->ResetWatch();
 }
 
 TEST_F(Zanquet, ARestartResumesRunningPausedAndStoppedWatches)

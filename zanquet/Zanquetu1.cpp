@@ -175,6 +175,12 @@ void TFormT1::ShowZero()
 
 void TFormT1::ThreadTimer1Timer(TObject*)
 {
+    // The hour has 16 bits: at 65535:59:59 the display stands still, as the
+    // split stops there, instead of the carry wrapping it round to 0.
+    if (FHour == 65535 && FMinute == 59 && FSecond == 59) {
+        ShowTime();
+        return;
+    }
     if (++FSecond > 59) {
         FSecond = 0;
         if (++FMinute > 59) {

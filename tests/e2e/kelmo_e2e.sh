@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# kelmo_e2e.sh KELMO_EXE WINPROBE_EXE SCRATCH WINE_RUN...
+# kelmo_e2e.sh KELMO_EXE WINPROBE_EXE ASSETS_DIR SCRATCH WINE_RUN...
 #
 # The real Kelmo.exe under Wine on the test command's X display, driven by
-# real mouse and keys; what each scenario does is said in e2e_lib.sh.
+# real mouse and keys; what each scenario does is said in e2e_lib.sh. A timer
+# button's look is compared with its bitmaps from ASSETS_DIR.
 set -u
-if [ $# -lt 4 ]; then
-  echo "usage: $0 KELMO_EXE WINPROBE_EXE SCRATCH WINE_RUN..." >&2
+if [ $# -lt 5 ]; then
+  echo "usage: $0 KELMO_EXE WINPROBE_EXE ASSETS_DIR SCRATCH WINE_RUN..." >&2
   exit 2
 fi
-app=Kelmo app_exe=$1 probe_exe=$2 scratch=$3
-shift 3
+app=Kelmo app_exe=$1 probe_exe=$2 assets=$3 scratch=$4
+shift 4
 wine_run=("$@")
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -20,6 +21,23 @@ e2e_begin 280
 # The text of a moment as the user's formats write it (the form the program
 # itself writes "StopDTime" in; checked against the program in the first scenario).
 timetext() { probe timetext "$@"; }
+
+# looks CLASS K...: the look each timer button K shows, "running" or
+# "stopped" (or "none" for neither), joined by blanks. RBtnK stands at
+# client (1 + 34 (K - 1), 2); its first glyph is the running look.
+looks() {
+  local cls=$1 k img out=()
+  shift
+  for k; do
+    img=$(kv image "$(probe image "$cls" $((1 + 34 * (k - 1))),2 "$assets/btn_off.bmp" "$assets/btn_on.bmp")")
+    case "$img" in
+      btn_off.bmp) out+=(running) ;;
+      btn_on.bmp) out+=(stopped) ;;
+      *) out+=(none) ;;
+    esac
+  done
+  echo "${out[*]}"
+}
 
 expected_full_ini() {
   # The keys in the order of their first write: "TimerNum" at the first start,
@@ -48,6 +66,7 @@ first_start() {
   check "the close button's point (106, 4) is in the region" [ "$(kv pt_106_4 "$out")" = 1 ]
   check "timer buttons' points (17|51|85, 25) are in the region" \
     [ "$(kv pt_17_25 "$out")$(kv pt_51_25 "$out")$(kv pt_85_25 "$out")" = 111 ]
+  check "the three timer buttons show the stopped look" [ "$(looks TForm3 1 2 3)" = "stopped stopped stopped" ]
   check "right after the start the file holds only TimerNum=3" \
     cmp -s "$dir/Kelmo.ini" <(printf '[Form]\r\nTimerNum=3\r\n')
   local t0=$(($(now_ms) / 1000))
@@ -84,6 +103,8 @@ click_starts() {
   t_click=$(now_ms)
   click 37 45
   sleep 2.5
+  check "timer 1's button shows the running look, the others the stopped one" \
+    [ "$(looks TForm3 1 2 3)" = "running stopped stopped" ]
   close_app TForm3 || return
   local tmp d
   tmp=$(ini_get tmpTime01)
@@ -105,6 +126,8 @@ click_stops() {
   sleep 1.4
   click 37 45
   sleep 1.4
+  check "timer 1's button is back to the stopped look, timer 2's runs" \
+    [ "$(looks TForm3 1 2 3)" = "stopped running stopped" ]
   close_app TForm3 || return
   local tmp2 d
   tmp2=$(ini_get tmpTime02)
@@ -158,6 +181,7 @@ alarm_builtin() {
   at=$(($(mtime_ms "$dir/home/captured.wav") - t_click))
   check "the alarm sounded at the 2nd tick (sound done $at ms after the click)" between "$at" 1800 4500
   check "the built-in alarm was played: $secs s" near "$secs" 0.371 0.02
+  check "the expired timer's button shows the stopped look again" [ "$(looks TForm3 1)" = stopped ]
   # The system's close message closes at once: the save follows the message
   # within a moment, and no closing sound is played.
   local cap_before
@@ -242,6 +266,7 @@ resume() {
   # time gives the elapsed seconds the program saw.
   local t_read
   t_read=$(mtime_ms "$dir/Kelmo.ini")
+  check "the resumed timer's button shows the running look" [ "$(looks TForm3 1 2)" = "running stopped" ]
   close_app TForm3 || return
   local tmp e_lo e_hi
   tmp=$(ini_get tmpTime01)
