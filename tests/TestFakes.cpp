@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "Forms.h"
 #include "TestUtil.h"
 
 std::map<int, SHORT> gKeysHeld;
@@ -151,3 +152,13 @@ IniContent ReadIniFile(const std::string& path)
 }
 
 const char* const kCannotWriteHex = "2082C98F9182AB8D9E82DF82DC82B982F1";
+
+void CountCloses(TForm* f, CloseCount& count)
+{
+    TCloseEvent bound = f->OnClose;
+    f->OnClose = [&count, bound](TObject* s, TCloseAction& a) {
+        ++count.closes;
+        count.lastMs = NowMs();
+        if (bound) bound(s, a);
+    };
+}

@@ -12,6 +12,8 @@
 
 #include "SysDate.h"
 
+class TForm;
+
 // Keys: a held key answers its value (FakeKeyDown for down); a key in
 // gKeysPressedSince answers 1 once, as the system does for a key pressed since
 // its last query. Every query is recorded.
@@ -56,6 +58,14 @@ struct FixedClock {
 };
 
 TDateTime At(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0, uint16_t ms = 0);
+
+// Counts a form's closes and when the last came; the form's own close
+// handler still runs after each count.
+struct CloseCount {
+    int closes = 0;
+    double lastMs = 0;  // NowMs() of the last close
+};
+void CountCloses(TForm* f, CloseCount& count);
 
 // ---- the settings file ----------------------------------------------------------------
 

@@ -482,23 +482,17 @@ TEST_F(Kelmo, ACloseThatCannotWriteKeepsTheWindowOpenAndALaterCloseSaves)
 TEST_F(Kelmo, TheCloseButtonAndTheQuitItemCloseOnceAfterTheClosingSound)
 {
     auto f = NewWindow<TForm3>();
-    int closes = 0;
-    double closedMs = 0;
-    TCloseEvent bound = f->OnClose;
-    f->OnClose = [&](TObject* s, TCloseAction& a) {
-        ++closes;
-        closedMs = NowMs();
-        bound(s, a);
-    };
+    CloseCount seen;
+    CountCloses(f.get(), seen);
     gBoxPlayMs = 300;
     RemoveIni();
     f->RBtnX->OnClick(f->RBtnX);
     f->Close1->Click();  // while the sound plays: ignored
-    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(seen.closes, 0);
     EXPECT_FALSE(FileExists(Ini()));
-    EXPECT_TRUE(PumpUntil([&] { return closes > 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return seen.closes > 0; }, 3000));
     PumpFor(400);
-    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(seen.closes, 1);
     EXPECT_EQ(ReadIni().Keys(), SavedKeys());
     const std::vector<BoxCall> calls = BoxCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -506,7 +500,7 @@ TEST_F(Kelmo, TheCloseButtonAndTheQuitItemCloseOnceAfterTheClosingSound)
     EXPECT_EQ(calls[0].flags, static_cast<DWORD>(SND_MEMORY));
     // The window closes when the sound has ended, not while it plays.
     EXPECT_GT(calls[0].doneMs, 0.0);
-    EXPECT_GE(closedMs, calls[0].doneMs);
+    EXPECT_GE(seen.lastMs, calls[0].doneMs);
 }
 
 // ---- the drag strip ---------------------------------------------------------------------------
@@ -1172,12 +1166,8 @@ TEST_F(Kelmo, AProcessStartThatFailsIsShownAndTheWindowStaysOpen)
     auto f = NewWindow<TForm3>();
     f->Show();
     KelmoCreateProcess = &RefusingCreateProcess;
-    int closes = 0;
-    TCloseEvent bound = f->OnClose;
-    f->OnClose = [&](TObject* s, TCloseAction& a) {
-        ++closes;
-        bound(s, a);
-    };
+    CloseCount seen;
+    CountCloses(f.get(), seen);
     // The exception goes on to the error box, as every one that leaves a
     // menu handler does.
     try {
@@ -1187,13 +1177,13 @@ TEST_F(Kelmo, AProcessStartThatFailsIsShownAndTheWindowStaysOpen)
         EXPECT_EQ(e.Message, Application->ExeName() + " を起動できません");
     }
     KelmoCreateProcess = &CreateProcessA;
-    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(seen.closes, 0);
     EXPECT_TRUE(f->FSaveOnClose);
     EXPECT_TRUE(IsWindowVisible(f->Handle()));
     EXPECT_EQ(ReadIni().Value("TimerNum"), "5");
     // The next close saves as usual.
     f->Close();
-    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(seen.closes, 1);
     EXPECT_EQ(ReadIni().Keys().size(), SavedKeys().size() + 1);
 }
 

@@ -759,27 +759,21 @@ TEST_F(Zanquet, TheEndOfTheSessionSavesAsAClose)
 TEST_F(Zanquet, TheCloseButtonAndTheQuitItemCloseOnceWhenTheClosingSoundHasEnded)
 {
     auto f = NewWatch();
-    int closes = 0;
-    double closedAt = 0;
-    TCloseEvent bound = f->OnClose;
-    f->OnClose = [&](TObject* s, TCloseAction& a) {
-        ++closes;
-        closedAt = NowMs();
-        bound(s, a);
-    };
+    CloseCount seen;
+    CountCloses(f.get(), seen);
     gBoxPlayMs = 300;
     f->RBtnX->OnClick(f->RBtnX);
     f->Close1->Click();  // while the sound plays: ignored
-    EXPECT_EQ(closes, 0);
-    EXPECT_TRUE(PumpUntil([&] { return closes > 0; }, 3000));
+    EXPECT_EQ(seen.closes, 0);
+    EXPECT_TRUE(PumpUntil([&] { return seen.closes > 0; }, 3000));
     PumpFor(400);
-    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(seen.closes, 1);
     EXPECT_EQ(ReadIniFile(Ini()).Keys(), kSavedKeys);
     const std::vector<BoxCall> calls = BoxCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].sound, f->SoundBox2->GetData()->Memory());
     EXPECT_EQ(calls[0].flags, static_cast<DWORD>(SND_MEMORY));
-    EXPECT_GE(closedAt - calls[0].atMs, 290.0);
+    EXPECT_GE(seen.lastMs - calls[0].atMs, 290.0);
 }
 
 }  // namespace

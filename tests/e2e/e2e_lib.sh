@@ -103,6 +103,18 @@ close_app() {
   wait_exit
 }
 
+# A left-button drag from screen ($1, $2) by (60, 40), in two steps, slow
+# enough for the system's move loop to see each.
+drag_by_60_40() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.3
+  xdotool mousemove $(($1 + 30)) $(($2 + 20))
+  sleep 0.2
+  xdotool mousemove $(($1 + 60)) $(($2 + 40))
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.3
+}
 click() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
 has_window() { xdotool search --name "$1" >/dev/null; }
 
@@ -117,6 +129,20 @@ captured_seconds() {
   done
   kv seconds "$(probe wavlen "$f")"
 }
+
+# After the close button was pressed at $1 (ms) and the program has ended:
+# the closing sound was played whole, and the save came after its end. Sets
+# t_save (ms) for the caller's own checks.
+check_closed_after_sound() {
+  local t_click=$1 cap secs
+  t_save=$(mtime_ms "$(ini_file)")
+  cap=$(mtime_ms "$dir/home/captured.wav")
+  secs=$(captured_seconds)
+  check "the closing sound was played: $secs s" near "$secs" 0.955 0.02
+  check "the close came after the sound's end (sound done $((cap - t_click)) ms, saved $((t_save - t_click)) ms after the click)" \
+    test "$cap" -gt 0 -a "$t_save" -gt "$cap"
+}
+
 wait_capture() {
   local i
   for i in $(seq "$1"); do

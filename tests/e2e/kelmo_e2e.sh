@@ -219,13 +219,8 @@ close_button() {
   t_click=$(now_ms)
   click 126 24
   wait_exit || return
-  local t_save cap secs
-  t_save=$(mtime_ms "$dir/Kelmo.ini")
-  cap=$(mtime_ms "$dir/home/captured.wav")
-  secs=$(captured_seconds)
-  check "the closing sound was played: $secs s" near "$secs" 0.955 0.02
-  check "the close came after the sound's end (sound done $((cap - t_click)) ms, saved $((t_save - t_click)) ms after the click)" \
-    test "$cap" -gt 0 -a "$t_save" -gt "$cap"
+  local t_save
+  check_closed_after_sound "$t_click"
   check "the close came within a few seconds" between $((t_save - t_click)) 0 4000
   local tmp d=$((t_save - t_start))
   tmp=$(ini_get tmpTime01)
@@ -239,14 +234,7 @@ drag_strip() {
   start_app TForm3 || return
   check "the window opens at Left/Top of the file" [ "$(kv client "$(probe info TForm3)")" = "300,200,110,52" ]
   # A left press at client (40, 5), in the strip over timer 2's button, drags.
-  xdotool mousemove 340 205 mousedown 1
-  sleep 0.3
-  xdotool mousemove 370 225
-  sleep 0.2
-  xdotool mousemove 400 245
-  sleep 0.3
-  xdotool mouseup 1
-  sleep 0.3
+  drag_by_60_40 340 205
   check "the drag moved the window by (60, 40)" [ "$(kv client "$(probe info TForm3)")" = "360,240,110,52" ]
   close_app TForm3 || return
   check "the new position was saved" [ "$(ini_get Left),$(ini_get Top)" = "360,240" ]

@@ -183,14 +183,7 @@ drag_strip() {
   start_app TFormT1 || return
   check "the window opens at Left/Top of the file" [ "$(kv client "$(probe info TFormT1)")" = "300,200,42,52" ]
   # A left press at client (20, 5), in the strip over the button, drags.
-  xdotool mousemove 320 205 mousedown 1
-  sleep 0.3
-  xdotool mousemove 350 225
-  sleep 0.2
-  xdotool mousemove 380 245
-  sleep 0.3
-  xdotool mouseup 1
-  sleep 0.3
+  drag_by_60_40 320 205
   check "the drag moved the window by (60, 40)" [ "$(kv client "$(probe info TFormT1)")" = "360,240,42,52" ]
   close_app TFormT1 || return
   check "the new position was saved" [ "$(ini_get Left),$(ini_get Top)" = "360,240" ]
@@ -254,13 +247,8 @@ close_button() {
   t_click=$(now_ms)
   press 38 3
   wait_exit || return
-  local t_save cap secs
-  t_save=$(mtime_ms "$(ini_file)")
-  cap=$(mtime_ms "$dir/home/captured.wav")
-  secs=$(captured_seconds)
-  check "the closing sound was played: $secs s" near "$secs" 0.955 0.02
-  check "the close came after the sound's end (sound done $((cap - t_click)) ms, saved $((t_save - t_click)) ms after the click)" \
-    test "$cap" -gt 0 -a "$t_save" -gt "$cap"
+  local t_save
+  check_closed_after_sound "$t_click"
   check "the running watch was saved" [ "$(ini_get Isrun),$(ini_get Ispose)" = 1,0 ]
 }
 
