@@ -21,11 +21,6 @@ namespace {
 // Control canvases that hold a DC taken outside a paint.
 std::vector<TControlCanvas*> gCanvasesWithDC;
 
-int ClampInt(int64_t v, int64_t lo = INT_MIN, int64_t hi = INT_MAX)
-{
-    return static_cast<int>(std::min(std::max(v, lo), hi));
-}
-
 TShiftState KeysToShift(WPARAM keys)
 {
     TShiftState s = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Controls.h"
+#include "ControlsImpl.h"
 
 void TControl::NotifyParent()
 {
@@ -37,8 +38,6 @@ void TControl::UpdateAnchorRules()
 
 namespace {
 
-int ToInt(int64_t v) { return static_cast<int>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v))); }
-
 // One direction: start and size in a parent of size parent0 placed again in
 // one of size parent.
 void Anchor(bool low, bool high, int start, int size, int parent0, int parent, int& newStart, int& newSize)
@@ -46,11 +45,11 @@ void Anchor(bool low, bool high, int start, int size, int parent0, int parent, i
     const int64_t grow = int64_t(parent) - parent0;
     newStart = start, newSize = size;
     if (low && high)
-        newSize = ToInt(std::max<int64_t>(0, size + grow));
+        newSize = ClampInt(std::max<int64_t>(0, size + grow));
     else if (high)
-        newStart = ToInt(start + grow);
+        newStart = ClampInt(start + grow);
     else if (!low && parent0 > 0)  // the centre keeps its relative place
-        newStart = ToInt(((int64_t(2) * start + size) * parent / parent0 - size) / 2);
+        newStart = ClampInt(((int64_t(2) * start + size) * parent / parent0 - size) / 2);
 }
 
 }  // namespace

@@ -7,10 +7,20 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "Controls.h"
 #include "SysUtils.h"
 
 namespace ControlsImpl {
+
+// A size or place computed in 64 bits, brought back into an int's range.
+inline int ClampInt(int64_t v, int64_t lo = INT_MIN, int64_t hi = INT_MAX)
+{
+    return static_cast<int>(std::min(std::max(v, lo), hi));
+}
 
 // The one tool-tip window of the program, made when the first control wants
 // a tool tip. Its tools are the windows of the controls that show hints; the
