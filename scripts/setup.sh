@@ -50,18 +50,49 @@ kz_configure_build() {
 }
 
 kz_start_display() {
-  local n=77
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  KZ_XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
+  # Two runs may look for a free display at the same moment: Xvfb takes its
+  # lock file atomically, so a run whose server exits at once tries the next.
+  local n=77 i
+  while :; do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    KZ_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for i in $(seq 100); do
+      kill -0 "$KZ_XVFB_PID" 2>/dev/null || break
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    kill "$KZ_XVFB_PID" 2>/dev/null || true
+    wait "$KZ_XVFB_PID" 2>/dev/null || true
+    n=$((n + 1))
+  done
+}
+
+# KZ_BUSY=N: N processes that keep a core each busy for the whole run, so the
+# tests can be seen to hold on a loaded machine. They run at the tests' own
+# priority and are stopped with the display.
+kz_start_busy() {
+  KZ_BUSY_PIDS=()
+  local i n=${KZ_BUSY:-0}
+  [ "$n" -gt 0 ] 2>/dev/null || return 0
+  echo "KZ_BUSY: $n processes keep a core each busy"
+  for i in $(seq "$n"); do
+    # Each ends by itself should the test command die without its clean-up.
+    bash -c 'while kill -0 "$1" 2>/dev/null; do :; done' busy $$ &
+    KZ_BUSY_PIDS+=($!)
+  done
+}
+
+kz_stop_busy() {
+  local p
+  for p in "${KZ_BUSY_PIDS[@]:-}"; do
+    [ -n "$p" ] && kill "$p" 2>/dev/null || true
   done
 }
 
 kz_stop_display() {
+  kz_stop_busy
   WINEPREFIX="$KZ_BUILD/wineprefix" wineserver -k >/dev/null 2>&1 || true
   [ -n "${KZ_XVFB_PID:-}" ] && kill "$KZ_XVFB_PID" 2>/dev/null || true
 }
