@@ -1,9 +1,11 @@
 # Sourced by the project's commands: package install, build and the display.
 here=${here:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 
-# The shipped programs are 32-bit. A kernel that runs no 32-bit code (and so
-# no 32-bit Wine) gets the same sources built as 64-bit programs for running;
-# the 32-bit build is still compiled.
+# The shipped programs are 32-bit, and the 32-bit build is compiled every
+# time. What runs and is tested is the same sources built as 64-bit programs:
+# many kernels run no 32-bit code (and so no 32-bit Wine), and one build that
+# runs everywhere keeps every run comparable. KZ_ARCH=i686 runs the 32-bit
+# build instead where the kernel can.
 kz_can_run_32bit() {
   [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --version >/dev/null 2>&1
 }
@@ -15,7 +17,7 @@ kz_install() {
     dpkg --add-architecture i386
     KZ_APT_UPDATED=
   fi
-  kz_can_run_32bit && pkgs+=(wine32:i386)
+  [ "${KZ_ARCH:-}" = i686 ] && kz_can_run_32bit && pkgs+=(wine32:i386)
   local missing=()
   for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q ' installed' || missing+=("$p")
@@ -33,7 +35,11 @@ kz_install() {
 }
 
 kz_configure_build() {
-  if kz_can_run_32bit; then KZ_ARCH=i686; else KZ_ARCH=x86_64; fi
+  if [ "${KZ_ARCH:-}" = i686 ]; then
+    kz_can_run_32bit || { echo "KZ_ARCH=i686: this kernel runs no 32-bit code" >&2; return 1; }
+  else
+    KZ_ARCH=x86_64
+  fi
   KZ_BUILD=${KZ_BUILD:-$here/build/$KZ_ARCH}
   local jobs; jobs=$(nproc)
   cmake -S "$here" -B "$KZ_BUILD" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-$KZ_ARCH-mingw.cmake" \
