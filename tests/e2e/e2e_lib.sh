@@ -79,7 +79,7 @@ stop_app() {
 # wait_exit: waits for the program to end; its exit code must be 0.
 wait_exit() {
   local i rc
-  for i in $(seq 150); do
+  for i in $(seq 300); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -94,13 +94,38 @@ wait_exit() {
   [ "$rc" = 0 ] || { fail "exit code $rc"; return 1; }
 }
 
-# close_app CLASS: WM_CLOSE, as the system sends it; sets close_post_ms.
+# close_app CLASS: WM_CLOSE, as the system sends it; sets close_post_ms and
+# close_end_ms, when the program's end was seen.
 close_app() {
   local out
   out=$(probe close "$1" 0)
   close_post_ms=$(kv post_unix_ms "$out")
   [ -n "$close_post_ms" ] || { fail "no $1 window to close"; return 1; }
   wait_exit
+  local rc=$?
+  close_end_ms=$(now_ms)
+  return $rc
+}
+
+# After close_app: the save came between the close message (less 20 ms: the
+# file's time comes from a clock that can be a kernel tick behind) and the
+# program's end, with no closing sound in between (the caller checks the sound).
+check_saved_at_once() {
+  local saved
+  saved=$(mtime_ms "$(ini_file)")
+  check "WM_CLOSE saved at once: $((saved - close_post_ms)) ms after the message, the end seen after $((close_end_ms - close_post_ms)) ms" \
+    between "$saved" $((close_post_ms - 20)) "$close_end_ms"
+}
+
+# check_saved_in_endsession PROBE_OUTPUT: the save was made while the window
+# handled WM_ENDSESSION: after the probe sent it, before the send returned.
+check_saved_in_endsession() {
+  local saved from to
+  saved=$(mtime_ms "$(ini_file)")
+  from=$(kv post_unix_ms "$1")
+  to=$(kv sent_unix_ms "$1")
+  check "the end of the session saved while it was handled ($((saved - from)) ms after the query, $((to - from)) ms the message took)" \
+    between "$saved" $((from - 20)) "$to"
 }
 
 # A left-button drag from screen ($1, $2) by (60, 40), in two steps, slow
@@ -116,6 +141,16 @@ drag_by_60_40() {
   sleep 0.3
 }
 click() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+# wait_client CLASS L,T,W,H: the window's client rectangle comes to be that
+# within 5 s (the system's move loop follows the mouse as it gets the time).
+wait_client() {
+  local i
+  for i in $(seq 25); do
+    [ "$(kv client "$(probe info "$1")")" = "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
 has_window() { xdotool search --name "$1" >/dev/null; }
 
 # The length of the captured sound once its file has stopped growing.
@@ -150,6 +185,76 @@ wait_capture() {
     sleep 0.05
   done
   return 1
+}
+
+# ---- reads over time --------------------------------------------------------------------
+# Every time-dependent check takes its expectation from times it measured:
+# now_ms just before and after each key press and click (k0, k1), and the
+# probe's own clock just before and after each screen read (read=T0,T1,NAME),
+# so neither a slow start of a probe process nor a slow xdotool widens what a
+# check accepts. A count that started no earlier than the key press that
+# started it can never be ahead of the clock since that press: that bound is
+# exact. What a correct program can be behind by is bounded by deadlines:
+# LATE is how late a tick or a key poll may reach the window on a loaded
+# machine before the check calls it a fault; a watch that gives up at its
+# deadline fails, one that sees its condition earlier goes on at once.
+LATE=${KZ_E2E_LATE_MS:-1500}
+
+# stamped COMMAND...: runs it between two clock reads k0 and k1 (ms).
+stamped() { k0=$(now_ms); "$@"; k1=$(now_ms); }
+# ms_until T: the ms from now to the moment T (0 when past).
+ms_until() { local d=$(($1 - $(now_ms))); [ "$d" -gt 0 ] && echo "$d" || echo 0; }
+
+# watch CLASS MS STOP label X,Y,W,H TEXT@HEIGHT... | image X,Y FILE...:
+# the window read every 10 ms (see winprobe); sets watch_out.
+watch() { watch_out=$(probe watch "$@"); }
+watch_met() { [ "$(kv stop "$watch_out")" = 1 ]; }
+# What the last read showed, and the changes seen, oldest first.
+last_shown() { local l; l=$(kv last "$watch_out"); l=${l#*,}; echo "${l#*,}"; }
+shown_series() { sed -n 's/^read=[0-9]*,[0-9]*,//p' <<<"$watch_out" | tr '\n' ' '; }
+# first_seen NAME: sets seen_t0/seen_t1 to the first read that showed NAME.
+first_seen() {
+  local l
+  l=$(grep -m1 -x "read=[0-9]*,[0-9]*,$1" <<<"$watch_out") || return 1
+  l=${l#read=}
+  seen_t0=${l%%,*}
+  l=${l#*,}
+  seen_t1=${l%%,*}
+}
+
+# A label text h:mm:ss, m:ss or s as seconds.
+secs_of() { awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else if (NF == 2) print $1 * 60 + $2; else print $1 + 0 }' <<<"$1"; }
+
+# counts_within LO BASE FROM: every count the last watch saw (its texts read
+# as seconds) lies within LO .. BASE + the whole seconds from FROM to the end
+# of its read; sets count_series (each text with the ms from FROM) for the
+# message. A read that showed none of the texts (a capture in the middle of a
+# repaint) is left out; a label stuck on such a picture fails its deadline.
+counts_within() {
+  local lo=$1 base=$2 from=$3 line t1 name v hi
+  count_series=
+  while IFS= read -r line; do
+    line=${line#read=}
+    line=${line#*,}
+    t1=${line%%,*}
+    name=${line#*,}
+    [ -n "$name" ] || continue
+    v=$(secs_of "$name")
+    hi=$((base + (t1 - from) / 1000))
+    count_series+="$name@$((t1 - from))ms "
+    if [ "$v" -lt "$lo" ] || [ "$v" -gt "$hi" ]; then
+      count_series+="(not within $lo..$hi)"
+      return 1
+    fi
+  done < <(grep '^read=' <<<"$watch_out")
+  [ -n "$count_series" ]
+}
+
+# check_counts WHAT LO BASE FROM: check, with the counts seen in the message.
+check_counts() {
+  local what=$1
+  shift
+  if counts_within "$@"; then pass "$what: $count_series"; else fail "$what: $count_series"; fi
 }
 
 near() { awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= e) }'; }
@@ -197,6 +302,15 @@ e2e_begin() {
   # Keys typed by earlier tests would otherwise still answer "pressed" to the
   # programs' global key polls.
   probe clearkeys >/dev/null
+}
+
+# run_scenarios FUNCTION...: each in turn; KZ_E2E_ONLY="f g" runs only those.
+run_scenarios() {
+  local f
+  for f; do
+    [ -z "${KZ_E2E_ONLY:-}" ] || [[ " $KZ_E2E_ONLY " == *" ${f%% *} "* ]] || continue
+    eval "$f"
+  done
 }
 
 e2e_end() {

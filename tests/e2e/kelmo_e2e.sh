@@ -39,6 +39,56 @@ looks() {
   echo "${out[*]}"
 }
 
+# wait_look CLASS K running|stopped: waits (up to LATE after a key poll of
+# 350 ms) until timer K's button shows that look; sets look_t1, the end of
+# the first read that showed it.
+wait_look() {
+  local file=btn_off.bmp
+  [ "$3" = stopped ] && file=btn_on.bmp
+  watch "$1" $((350 + LATE + 1000)) "=$file" image $((1 + 34 * ($2 - 1))),2 "$assets/btn_off.bmp" "$assets/btn_on.bmp"
+  watch_met && first_seen "$file" && look_t1=$seen_t1
+}
+# sleep_until T: lets the time pass up to the moment T (ms).
+sleep_until() { local d; d=$(ms_until "$1"); [ "$d" -gt 0 ] && sleep "$(awk -v d="$d" 'BEGIN { print d / 1000 }')"; return 0; }
+
+# check_ticks WHAT PRESET LEFT FROM SEEN SAVED: a countdown started from
+# PRESET no earlier than FROM (the click or key) and seen running at SEEN was
+# saved at SAVED with LEFT seconds: its ticks come each whole second after
+# the start, so it cannot have ticked more often than the whole seconds from
+# FROM to SAVED (20 ms more: the file's time can be a kernel tick behind, a
+# tick a few ms early); every tick due LATE before the save was counted.
+check_ticks() {
+  local what=$1 preset=$2 left=$3 from=$4 seen=$5 saved=$6 lo hi
+  lo=$(((saved - seen - LATE) / 1000))
+  [ "$lo" -lt 0 ] && lo=0
+  hi=$(((saved + 20 - from) / 1000))
+  check "$what: $left left, $((preset - left)) ticks; $lo..$hi in the $((saved - from)) ms from the start to the save" \
+    between "$((preset - left))" "$lo" "$hi"
+}
+
+# check_countdown WHAT BASE FROM HI: every count the last watch read lies
+# within BASE less the whole seconds from FROM to the end of its read (20 ms
+# more: the file's time can be a kernel tick behind) .. HI.
+check_countdown() {
+  local what=$1 base=$2 from=$3 hi=$4 line t1 name lo series= ok=1
+  while IFS= read -r line; do
+    line=${line#read=}
+    line=${line#*,}
+    t1=${line%%,*}
+    name=${line#*,}
+    [ -n "$name" ] || continue
+    lo=$((base - (t1 + 20 - from) / 1000))
+    series+="$name@$((t1 - from))ms "
+    if [ "$name" -lt "$lo" ] || [ "$name" -gt "$hi" ]; then
+      series+="(not within $lo..$hi) "
+      ok=0
+      break
+    fi
+  done < <(grep '^read=' <<<"$watch_out")
+  [ -n "$series" ] || ok=0
+  if [ $ok = 1 ]; then pass "$what: $series"; else fail "$what: $series"; fi
+}
+
 expected_full_ini() {
   # The keys in the order of their first write: "TimerNum" at the first start,
   # then the 53 of the first save, with the defaults of a first start.
@@ -99,18 +149,14 @@ click_starts() {
   scenario click-starts
   start_app TForm3 || return
   # Client (17, 25) is below the drag strip of timer 1's button.
-  local t_click
-  t_click=$(now_ms)
-  click 37 45
-  sleep 2.5
-  check "timer 1's button shows the running look, the others the stopped one" \
-    [ "$(looks TForm3 1 2 3)" = "running stopped stopped" ]
+  stamped click 37 45
+  local c0=$k0 seen
+  check "timer 1's button shows the running look" wait_look TForm3 1 running
+  seen=${look_t1:-$(now_ms)}
+  check "  the others the stopped one" [ "$(looks TForm3 1 2 3)" = "running stopped stopped" ]
+  sleep_until $((seen + 2500))
   close_app TForm3 || return
-  local tmp d
-  tmp=$(ini_get tmpTime01)
-  d=$(($(mtime_ms "$dir/Kelmo.ini") - t_click))
-  # Running: the preset less one per whole second between the click and the save.
-  check "timer 1 ran: tmpTime01=$tmp after $d ms" between "$tmp" $((7200 - d / 1000 - 1)) $((7200 - (d - 400) / 1000))
+  check_ticks "timer 1 ran" 7200 "$(ini_get tmpTime01)" "$c0" "$seen" "$(mtime_ms "$dir/Kelmo.ini")"
   check "timer 2 stayed stopped" [ "$(ini_get tmpTime02)" = 0 ]
 }
 
@@ -118,53 +164,50 @@ click_stops() {
   scenario click-stops
   printf '[Form]\r\nmyTime02=100\r\n' >"$dir/Kelmo.ini"
   start_app TForm3 || return
-  local t2
-  click 37 45
-  sleep 0.4
-  t2=$(now_ms)
-  click 71 45
-  sleep 1.4
-  click 37 45
-  sleep 1.4
+  local c2 seen2
+  stamped click 37 45
+  check "a click starts timer 1" wait_look TForm3 1 running
+  stamped click 71 45
+  c2=$k0
+  check "a click starts timer 2" wait_look TForm3 2 running
+  seen2=${look_t1:-$(now_ms)}
+  stamped click 37 45
+  check "a second click stops timer 1" wait_look TForm3 1 stopped
+  sleep_until $((seen2 + 2500))
   check "timer 1's button is back to the stopped look, timer 2's runs" \
     [ "$(looks TForm3 1 2 3)" = "stopped running stopped" ]
   close_app TForm3 || return
-  local tmp2 d
-  tmp2=$(ini_get tmpTime02)
-  d=$(($(mtime_ms "$dir/Kelmo.ini") - t2))
   check "the second click stopped timer 1 (tmpTime01=$(ini_get tmpTime01))" [ "$(ini_get tmpTime01)" = 0 ]
-  check "timer 2, clicked once, still ran: tmpTime02=$tmp2 after $d ms" \
-    between "$tmp2" $((100 - d / 1000 - 1)) $((100 - (d - 400) / 1000))
+  check_ticks "timer 2, clicked once, still ran" 100 "$(ini_get tmpTime02)" "$c2" "$seen2" "$(mtime_ms "$dir/Kelmo.ini")"
 }
 
 shortcut_elsewhere() {
   scenario shortcut-elsewhere
   start_app TForm3 || return
   # Another Wine window takes the focus; the keys go to it.
-  "${wine_run[@]}" "$probe_exe" focuswindow 20000 >"$dir/focus.out" 2>/dev/null &
+  "${wine_run[@]}" "$probe_exe" focuswindow 30000 >"$dir/focus.out" 2>/dev/null &
   local fpid=$! i
   probe_bg+=($fpid)
-  for i in $(seq 100); do grep -q '^focus=' "$dir/focus.out" && break; sleep 0.1; done
+  for i in $(seq 200); do grep -q '^focus=' "$dir/focus.out" && break; sleep 0.1; done
   check "the probe window has the focus" grep -q '^focus=1' "$dir/focus.out"
   # X sends keys to the window under the pointer: the probe's.
   xdotool mousemove 550 400
-  local t_key
-  t_key=$(now_ms)
-  # The chord is held across a poll (350 ms): Wine keeps no "pressed since the
-  # last query" bit for VK_CONTROL, so a tap between two polls is not seen.
+  # The chord is held until the timer was seen to start: Wine keeps no
+  # "pressed since the last query" bit for VK_CONTROL, so the chord must be
+  # down at one of the program's polls (every 350 ms).
+  local k_down seen
+  k_down=$(now_ms)
   xdotool keydown ctrl+5
-  sleep 0.6
+  check "Ctrl+5 started timer 1 in the background" wait_look TForm3 1 running
+  seen=${look_t1:-$(now_ms)}
   xdotool keyup ctrl+5
-  sleep 1.5
+  for i in $(seq 100); do grep -q '^keydown=0x35' "$dir/focus.out" && break; sleep 0.05; done
   check "the focused probe window received Ctrl and 5 while in the foreground" \
     grep -q '^keydown=0x35 fg=1' "$dir/focus.out"
   probe close KzProbeFocus 5000 >/dev/null
+  sleep_until $((seen + 2000))
   close_app TForm3 || return
-  local tmp d
-  tmp=$(ini_get tmpTime01)
-  d=$(($(mtime_ms "$dir/Kelmo.ini") - t_key))
-  check "Ctrl+5 started timer 1 in the background: tmpTime01=$tmp after $d ms" \
-    between "$tmp" $((7200 - d / 1000 - 1)) $((7200 - (d - 1000) / 1000))
+  check_ticks "  and it ran" 7200 "$(ini_get tmpTime01)" "$k_down" "$seen" "$(mtime_ms "$dir/Kelmo.ini")"
   check "no other timer started" [ "$(ini_get tmpTime02)$(ini_get tmpTime03)" = 00 ]
 }
 
@@ -172,23 +215,26 @@ alarm_builtin() {
   scenario alarm-builtin
   printf '[Form]\r\nmyTime01=2\r\n' >"$dir/Kelmo.ini"
   start_app TForm3 || return
-  local t_click
-  t_click=$(now_ms)
-  click 37 45
-  wait_capture 140 || { fail "no sound within 7 s of the start"; close_app TForm3; return; }
+  stamped click 37 45
+  local c0=$k0 c1=$k1
+  wait_capture $((20 * (2000 + 2 * LATE + 3000) / 1000)) || { fail "no sound within $((2000 + 2 * LATE + 3000)) ms of the start"; close_app TForm3; return; }
   local secs at
   secs=$(captured_seconds)
-  at=$(($(mtime_ms "$dir/home/captured.wav") - t_click))
-  check "the alarm sounded at the 2nd tick (sound done $at ms after the click)" between "$at" 1800 4500
+  at=$(($(mtime_ms "$dir/home/captured.wav") - c0))
+  # The second tick comes 2 s after a start no earlier than the click (the
+  # file's time may be 10 ms behind); the click and the tick may each reach
+  # the window up to LATE late, and the sound (0.371 s) ends up to a second
+  # after it began, the device's buffer included.
+  check "the alarm sounded at the 2nd tick (sound done $at ms after the click)" \
+    between "$at" 1990 $((c1 - c0 + 2000 + 2 * LATE + 1000))
   check "the built-in alarm was played: $secs s" near "$secs" 0.371 0.02
-  check "the expired timer's button shows the stopped look again" [ "$(looks TForm3 1)" = stopped ]
+  check "the expired timer's button shows the stopped look again" wait_look TForm3 1 stopped
   # The system's close message closes at once: the save follows the message
   # within a moment, and no closing sound is played.
   local cap_before
   cap_before=$(stat -c '%s %.9Y' "$dir/home/captured.wav")
   close_app TForm3 || return
-  local saved_after=$(($(mtime_ms "$dir/Kelmo.ini") - close_post_ms))
-  check "WM_CLOSE saved at once ($saved_after ms after the message)" between "$saved_after" -20 1000
+  check_saved_at_once
   check "WM_CLOSE played no closing sound" [ "$(stat -c '%s %.9Y' "$dir/home/captured.wav")" = "$cap_before" ]
   check "the expired timer was saved stopped" [ "$(ini_get tmpTime01)" = 0 ]
   check "StopDTime was saved" [ -n "$(ini_get StopDTime)" ]
@@ -200,7 +246,7 @@ alarm_file() {
   printf '[Form]\r\nmyTime01=2\r\ndoDef01=0\r\nmyWav01=%s\r\n' "$(winpath "$dir/alarm.wav")" >"$dir/Kelmo.ini"
   start_app TForm3 || return
   click 37 45
-  wait_capture 140 || { fail "no sound within 7 s of the start"; close_app TForm3; return; }
+  wait_capture $((20 * (2000 + 2 * LATE + 3000) / 1000)) || { fail "no sound within $((2000 + 2 * LATE + 3000)) ms of the start"; close_app TForm3; return; }
   local secs
   secs=$(captured_seconds)
   check "the alarm file was played instead of the built-in alarm: $secs s" near "$secs" 0.8 0.02
@@ -211,21 +257,19 @@ alarm_file() {
 close_button() {
   scenario close-button
   start_app TForm3 || return
-  local t_start t_click
-  t_start=$(now_ms)
-  click 37 45
-  sleep 1.5
+  stamped click 37 45
+  local c0=$k0 seen t_click
+  check "timer 1 runs" wait_look TForm3 1 running
+  seen=${look_t1:-$(now_ms)}
+  sleep_until $((seen + 1500))
   # The close button: client (34N - 1 + 5, 4) for N = 3.
   t_click=$(now_ms)
   click 126 24
   wait_exit || return
   local t_save
   check_closed_after_sound "$t_click"
-  check "the close came within a few seconds" between $((t_save - t_click)) 0 4000
-  local tmp d=$((t_save - t_start))
-  tmp=$(ini_get tmpTime01)
-  check "the save holds the state of that moment: tmpTime01=$tmp, $d ms after the start" \
-    between "$tmp" $((7200 - d / 1000 - 1)) $((7200 - (d - 400) / 1000))
+  check "the close came within a few seconds" between $((t_save - t_click)) 0 $((4000 + LATE))
+  check_ticks "the save holds the state of that moment" 7200 "$(ini_get tmpTime01)" "$c0" "$seen" "$t_save"
 }
 
 drag_strip() {
@@ -235,7 +279,7 @@ drag_strip() {
   check "the window opens at Left/Top of the file" [ "$(kv client "$(probe info TForm3)")" = "300,200,110,52" ]
   # A left press at client (40, 5), in the strip over timer 2's button, drags.
   drag_by_60_40 340 205
-  check "the drag moved the window by (60, 40)" [ "$(kv client "$(probe info TForm3)")" = "360,240,110,52" ]
+  check "the drag moved the window by (60, 40)" wait_client TForm3 "360,240,110,52"
   close_app TForm3 || return
   check "the new position was saved" [ "$(ini_get Left),$(ini_get Top)" = "360,240" ]
   check "the press in the strip did not reach timer 2's button" [ "$(ini_get tmpTime02)" = 0 ]
@@ -250,23 +294,33 @@ resume() {
   stop=$(($(now_ms) / 1000 - 200))
   printf '[Form]\r\ntmpTime01=600\r\nStopDTime=%s\r\n' "$(timetext $stop)" >"$dir/Kelmo.ini"
   start_app TForm3 || return
-  # The start writes "TimerNum" just before it reads the clock: that write's
-  # time gives the elapsed seconds the program saw.
-  local t_read
+  local t_shown
+  t_shown=$(now_ms)
+  # The start writes "TimerNum" just before it reads the clock at f, and its
+  # window shows after: f lies between that write and t_shown, so the
+  # elapsed seconds lie within e_lo..e_hi. The timer resumes with
+  # 600 - elapsed + 1 and counts down by its ticks, each a whole second after
+  # f: at a read ending at t it shows no less than 601 - e_hi less the whole
+  # seconds since the write (20 ms more: the file's time can be a kernel tick
+  # behind), and never more than 601 - e_lo.
+  local t_read e_lo e_hi
   t_read=$(mtime_ms "$dir/Kelmo.ini")
-  check "the resumed timer's button shows the running look" [ "$(looks TForm3 1 2)" = "running stopped" ]
-  close_app TForm3 || return
-  local tmp e_lo e_hi
-  tmp=$(ini_get tmpTime01)
   e_lo=$(((t_read - stop * 1000) / 1000))
-  e_hi=$(((t_read + 50 - stop * 1000) / 1000))
-  check "resumed with 600 - elapsed + 1 (elapsed $e_lo s): saved tmpTime01=$tmp" \
-    between "$tmp" $((600 - e_hi + 1 - 1)) $((600 - e_lo + 1))
-  if [ "$e_lo" = 200 ]; then
-    check "started within the second: 401, or 400 after a tick (got $tmp)" between "$tmp" 400 401
-  else
-    echo "  note: the start took past the second (elapsed $e_lo s)"
-  fi
+  e_hi=$(((t_shown - stop * 1000) / 1000))
+  watch TForm3 2500 - "label=ＭＳ Ｐゴシック" 3,38,30,12 $(seq -f '%g@-12' 380 405)
+  check_countdown "the resumed timer's label (elapsed $e_lo..$e_hi s)" $((601 - e_hi)) "$t_read" $((601 - e_lo))
+  check "the resumed timer's button shows the running look" wait_look TForm3 1 running
+  local seen=${look_t1:-$(now_ms)}
+  check "  timer 2 stays stopped" [ "$(looks TForm3 2)" = stopped ]
+  close_app TForm3 || return
+  local tmp saved n_lo n_hi
+  tmp=$(ini_get tmpTime01)
+  saved=$(mtime_ms "$dir/Kelmo.ini")
+  n_lo=$(((saved - seen - LATE) / 1000))
+  [ "$n_lo" -lt 0 ] && n_lo=0
+  n_hi=$(((saved + 20 - t_read) / 1000))
+  check "saved as resumed with 600 - elapsed + 1 (elapsed $e_lo..$e_hi s), less $n_lo..$n_hi ticks: tmpTime01=$tmp" \
+    between "$tmp" $((600 - e_hi + 1 - n_hi)) $((600 - e_lo + 1 - n_lo))
 }
 
 unwritable() {
@@ -285,6 +339,8 @@ unwritable() {
   out=$(probe errorbox 15000)
   text=$(kv text "$out")
   check "the failed save shows the error box with the path" box_text_is "$text" "$want"
+  # A quiet moment of 0.5 s: a window that the failed close still took down
+  # would be gone within a few milliseconds of the box.
   sleep 0.5
   check "the window stays open after the box is dismissed" probe exists TForm3
   check "the program still runs" kill -0 "$app_pid"
@@ -340,12 +396,17 @@ switch_count() {
   [ "$want_left" -gt $((W - 246)) ] && want_left=$((W - 246))
   printf '[Form]\r\nTimerNum=3\r\nLeft=%d\r\nTop=200\r\nmyTime02=500\r\ntmpTime05=400\r\n' "$L" >"$dir/Kelmo.ini"
   start_app TForm3 || return
-  local old_pid t_click out menu ml mt mr mb
+  local old_pid c1 c2 seen1 seen2 out menu ml mt mr mb
   old_pid=$(kv pid "$(probe pid TForm3)")
-  t_click=$(now_ms)
-  click $((L + 17)) 225  # timer 1 starts from 7200
-  click $((L + 51)) 225  # timer 2 from 500
-  sleep 1.5
+  stamped click $((L + 17)) 225  # timer 1 starts from 7200
+  c1=$k0
+  stamped click $((L + 51)) 225  # timer 2 from 500
+  c2=$k0
+  check "timer 1 runs" wait_look TForm3 1 running
+  seen1=${look_t1:-$(now_ms)}
+  check "timer 2 runs" wait_look TForm3 2 running
+  seen2=${look_t1:-$(now_ms)}
+  sleep_until $((seen2 + 1500))
   # A right press in the top rows of timer 1's button pops the menu at the mouse.
   xdotool mousemove $((L + 17)) 208 click 3
   out=$(probe menurect 5000) || { fail "no pop-up menu"; stop_app; return; }
@@ -372,28 +433,33 @@ switch_count() {
     [ "$(kv client "$out")" = "$want_left,200,246,52" ]
   check "the file names 7 timers" [ "$(ini_get TimerNum)" = 7 ]
   check "the switch wrote the new left" [ "$(ini_get Left)" = "$want_left" ]
-  sleep 2.5
-  local t_close
-  t_close=$(now_ms)
+  sleep_until $((t_shown + 2500))
   probe close TForm7 15000 >/dev/null || fail "the 7-timer window did not close"
-  # Ticks counted: in the old process up to the switch, in the new one from
-  # its start (before it showed) to the close; the resume adds one second
-  # back, or none when a second passed in between. The start of the new
-  # process counts no ticks.
-  local old_min new_min all_max new_max tmp1 tmp2 tmp5
-  old_min=$(((t_switch - t_click) / 1000 - 1))
-  new_min=$(((t_close - t_shown) / 1000 - 1))
-  [ "$old_min" -lt 0 ] && old_min=0
-  [ "$new_min" -lt 0 ] && new_min=0
-  all_max=$(((t_close - t_click) / 1000 + 1))
-  new_max=$(((t_close - t_switch) / 1000 + 1))
+  # A timer's count at the last save: its preset, less its ticks in the old
+  # process (from its click to the switch's save), less the elapsed seconds
+  # the new process found since the whole second the switch wrote, plus one,
+  # less its ticks in the new process. However the time falls into seconds,
+  # all of that together cannot take off more than the whole seconds from
+  # the click to the last save, plus one (the fraction of the switch's
+  # second that its whole-second time drops); and no less than the ticks
+  # due LATE before the switch and before the close (none counted at the
+  # start of the new process, which takes no tick before its window shows).
+  local saved old_lo new_lo tmp1 tmp2 tmp5
+  saved=$(mtime_ms "$dir/Kelmo.ini")
+  new_lo=$(((saved - t_shown - LATE) / 1000))
+  [ "$new_lo" -lt 0 ] && new_lo=0
   tmp1=$(ini_get tmpTime01) tmp2=$(ini_get tmpTime02) tmp5=$(ini_get tmpTime05)
+  old_lo=$(((t_switch - seen1 - LATE) / 1000))
+  [ "$old_lo" -lt 0 ] && old_lo=0
   check "timer 1 went on in the new window: tmpTime01=$tmp1" \
-    between "$tmp1" $((7200 - all_max)) $((7200 + 1 - old_min - new_min))
+    between "$tmp1" $((7200 - (saved + 40 - c1) / 1000)) $((7200 + 1 - old_lo - new_lo))
+  old_lo=$(((t_switch - seen2 - LATE) / 1000))
+  [ "$old_lo" -lt 0 ] && old_lo=0
   check "timer 2 went on in the new window: tmpTime02=$tmp2" \
-    between "$tmp2" $((500 - all_max)) $((500 + 1 - old_min - new_min))
+    between "$tmp2" $((500 - (saved + 40 - c2) / 1000)) $((500 + 1 - old_lo - new_lo))
+  # Timer 5 was saved unchanged by the old process at the switch, after the click.
   check "timer 5, above the old count, was kept and runs now: tmpTime05=$tmp5" \
-    between "$tmp5" $((400 - new_max)) $((400 + 1 - new_min))
+    between "$tmp5" $((400 - (saved + 40 - t_switch) / 1000)) $((400 + 1 - new_lo))
   check "no sound was played" [ ! -s "$dir/home/captured.wav" ]
 }
 
@@ -402,39 +468,37 @@ switch_count() {
 session_end() {
   scenario session-end
   start_app TForm3 || return
-  local t_click out
-  t_click=$(now_ms)
-  click 37 45
-  sleep 1.5
+  stamped click 37 45
+  local c0=$k0 seen out
+  check "timer 1 runs" wait_look TForm3 1 running
+  seen=${look_t1:-$(now_ms)}
+  sleep_until $((seen + 1500))
   out=$(probe endsession TForm3)
   check "WM_ENDSESSION was handled" [ "$(kv sent "$out")" = 1 ]
+  check_saved_in_endsession "$out"
   wait_exit || return
   pass "the program ended with code 0"
-  local tmp d
-  tmp=$(ini_get tmpTime01)
-  d=$(($(mtime_ms "$dir/Kelmo.ini") - t_click))
-  check "the session end saved the running timer: tmpTime01=$tmp after $d ms" \
-    between "$tmp" $((7200 - d / 1000 - 1)) $((7200 - (d - 400) / 1000))
+  check_ticks "the session end saved the running timer" 7200 "$(ini_get tmpTime01)" "$c0" "$seen" "$(mtime_ms "$dir/Kelmo.ini")"
   check "StopDTime was saved" [ -n "$(ini_get StopDTime)" ]
 }
 
-first_start
-switch_count
-session_end
-settings_dialog
-timer_num 7 TForm7 246
-timer_num abc TForm3 110
-timer_num 0 TForm3 110
-timer_num 8 TForm3 110
-timer_num -1 TForm3 110
-click_starts
-click_stops
-shortcut_elsewhere
-alarm_builtin
-alarm_file
-close_button
-drag_strip
-resume
-unwritable
+run_scenarios "first_start" \
+  "switch_count" \
+  "session_end" \
+  "settings_dialog" \
+  "timer_num 7 TForm7 246" \
+  "timer_num abc TForm3 110" \
+  "timer_num 0 TForm3 110" \
+  "timer_num 8 TForm3 110" \
+  "timer_num -1 TForm3 110" \
+  "click_starts" \
+  "click_stops" \
+  "shortcut_elsewhere" \
+  "alarm_builtin" \
+  "alarm_file" \
+  "close_button" \
+  "drag_strip" \
+  "resume" \
+  "unwritable"
 
 e2e_end

@@ -47,6 +47,12 @@
 //                                   the label draws it (centred, black on white,
 //                                   "ＭＳ ゴシック" of the given height) and
 //                                   compared with the screen's pixels
+//                                   (label and image also print read=T0,T1,NAME:
+//                                   the Unix ms just before and after the
+//                                   screen was read, and what it showed)
+//   winprobe watch CLASS MS STOP label|image ...
+//                                   the same reads again and again, each
+//                                   change with its time (see Watch)
 //   winprobe screen                 the primary screen's width and height
 //   winprobe menurect MS            wait for a visible pop-up menu, print its
 //                                   window rectangle (left,top,right,bottom)
@@ -61,6 +67,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -348,7 +355,7 @@ std::vector<uint32_t> Pixels(HDC src, int x, int y, int w, int h)
     return out;
 }
 
-std::vector<uint32_t> DrawLabel(const std::string& text, int w, int h, int height)
+std::vector<uint32_t> DrawLabel(const std::string& text, int w, int h, int height, const char* face)
 {
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
@@ -360,7 +367,7 @@ std::vector<uint32_t> DrawLabel(const std::string& text, int w, int h, int heigh
     lf.lfHeight = height;
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = SHIFTJIS_CHARSET;
-    std::strcpy(lf.lfFaceName, "ＭＳ ゴシック");
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
     HFONT font = CreateFontIndirectA(&lf);
     HGDIOBJ oldFont = SelectObject(mem, font);
     SetTextColor(mem, GetSysColor(COLOR_WINDOWTEXT));
@@ -374,30 +381,6 @@ std::vector<uint32_t> DrawLabel(const std::string& text, int w, int h, int heigh
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return out;
-}
-
-int Label(int argc, char** argv)
-{
-    HWND hw = WaitWindow(argv[2], 10000, true);
-    int x, y, w, h;
-    if (!hw || std::sscanf(argv[3], "%d,%d,%d,%d", &x, &y, &w, &h) != 4) {
-        std::printf("found=0\n");
-        return 1;
-    }
-    const int height = std::atoi(argv[4]);
-    POINT o{x, y};
-    ClientToScreen(hw, &o);
-    HDC screen = GetDC(nullptr);
-    const std::vector<uint32_t> shown = Pixels(screen, o.x, o.y, w, h);
-    ReleaseDC(nullptr, screen);
-    for (int i = 5; i < argc; ++i) {
-        if (DrawLabel(argv[i], w, h, height) == shown) {
-            std::printf("label=%s\n", argv[i]);
-            return 0;
-        }
-    }
-    std::printf("label=\n");
-    return 1;
 }
 
 // Menus of another process cannot be read through their handle, so the
@@ -474,6 +457,136 @@ int Menu(int argc, char** argv)
     return 0;
 }
 
+// What a part of a window can show: texts drawn as a label draws them, or
+// bitmaps. Each read captures the screen once and names the first candidate
+// its pixels show, so a series of reads costs one capture each.
+struct Candidate {
+    std::string name;
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    bool keyed = false;  // a bitmap's transparent colour is not compared
+    uint32_t key = 0;
+};
+
+struct Shown {
+    int64_t t0 = 0, t1 = 0;  // Unix ms just before and just after the capture
+    std::string name;        // empty: none of the candidates
+};
+
+class Screen {
+public:
+    Screen(HWND hw, int x, int y, std::vector<Candidate> cs) : FWindow(hw), FCands(std::move(cs))
+    {
+        FOrigin = POINT{x, y};
+        ClientToScreen(hw, &FOrigin);
+        for (const Candidate& c : FCands) FW = std::max(FW, c.w), FH = std::max(FH, c.h);
+    }
+    Shown Read() const
+    {
+        Shown r;
+        HDC screen = GetDC(nullptr);
+        r.t0 = UnixMs();
+        const std::vector<uint32_t> shown = Pixels(screen, FOrigin.x, FOrigin.y, FW, FH);
+        r.t1 = UnixMs();
+        ReleaseDC(nullptr, screen);
+        for (const Candidate& c : FCands) {
+            bool same = true;
+            for (int y = 0; y < c.h && same; ++y)
+                for (int x = 0; x < c.w && same; ++x) {
+                    const uint32_t want = c.px[size_t(y) * c.w + x];
+                    same = (c.keyed && want == c.key) || want == shown[size_t(y) * FW + x];
+                }
+            if (same) {
+                r.name = c.name;
+                break;
+            }
+        }
+        return r;
+    }
+    bool WindowAlive() const { return IsWindow(FWindow) != FALSE; }
+
+private:
+    HWND FWindow;
+    std::vector<Candidate> FCands;
+    POINT FOrigin{};
+    int FW = 0, FH = 0;
+};
+
+const char kLabelFace[] = "ＭＳ ゴシック";
+
+// TEXT or TEXT@HEIGHT: drawn in a w x h rectangle at the given font height.
+std::vector<Candidate> LabelCandidates(int w, int h, int height, const char* face, char** first, char** last)
+{
+    std::vector<Candidate> out;
+    for (char** a = first; a != last; ++a) {
+        std::string text = *a;
+        int ht = height;
+        const size_t at = text.rfind('@');
+        if (at != std::string::npos) {
+            ht = std::atoi(text.c_str() + at + 1);
+            text.resize(at);
+        }
+        Candidate c;
+        c.name = text;
+        c.w = w, c.h = h;
+        c.px = DrawLabel(text, w, h, ht, face);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<Candidate> ImageCandidates(char** first, char** last)
+{
+    std::vector<Candidate> out;
+    HDC screen = GetDC(nullptr);
+    for (char** a = first; a != last; ++a) {
+        HBITMAP bmp = static_cast<HBITMAP>(
+            LoadImageA(nullptr, WinPath(*a).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        if (!bmp) continue;
+        BITMAP info{};
+        GetObjectA(bmp, sizeof info, &info);
+        HDC mem = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        Candidate c;
+        const char* base = std::strrchr(*a, '/');
+        c.name = base ? base + 1 : *a;
+        c.w = info.bmWidth, c.h = info.bmHeight;
+        c.px = Pixels(mem, 0, 0, c.w, c.h);
+        c.keyed = true;
+        c.key = c.px[size_t(c.h - 1) * c.w];
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bmp);
+        out.push_back(std::move(c));
+    }
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+void PrintShown(const char* key, const Shown& r)
+{
+    std::printf("%s=%lld,%lld,%s\n", key, static_cast<long long>(r.t0), static_cast<long long>(r.t1), r.name.c_str());
+}
+
+int ReadOnce(const Screen& sc, const char* key)
+{
+    const Shown r = sc.Read();
+    std::printf("%s=%s\n", key, r.name.c_str());
+    PrintShown("read", r);
+    return r.name.empty() ? 1 : 0;
+}
+
+int Label(int argc, char** argv)
+{
+    HWND hw = WaitWindow(argv[2], 10000, true);
+    int x, y, w, h;
+    if (!hw || std::sscanf(argv[3], "%d,%d,%d,%d", &x, &y, &w, &h) != 4) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    return ReadOnce(Screen(hw, x, y, LabelCandidates(w, h, std::atoi(argv[4]), kLabelFace, argv + 5, argv + argc)), "label");
+}
+
 int Image(int argc, char** argv)
 {
     HWND hw = WaitWindow(argv[2], 10000, true);
@@ -482,36 +595,54 @@ int Image(int argc, char** argv)
         std::printf("found=0\n");
         return 1;
     }
-    POINT o{x, y};
-    ClientToScreen(hw, &o);
-    HDC screen = GetDC(nullptr);
-    for (int i = 4; i < argc; ++i) {
-        HBITMAP bmp = static_cast<HBITMAP>(
-            LoadImageA(nullptr, WinPath(argv[i]).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-        if (!bmp) continue;
-        BITMAP info{};
-        GetObjectA(bmp, sizeof info, &info);
-        HDC mem = CreateCompatibleDC(screen);
-        HGDIOBJ old = SelectObject(mem, bmp);
-        const int w = info.bmWidth, h = info.bmHeight;
-        const std::vector<uint32_t> want = Pixels(mem, 0, 0, w, h);
-        SelectObject(mem, old);
-        DeleteDC(mem);
-        DeleteObject(bmp);
-        const std::vector<uint32_t> shown = Pixels(screen, o.x, o.y, w, h);
-        const uint32_t key = want[size_t(h - 1) * w];
-        bool same = true;
-        for (size_t k = 0; k < want.size() && same; ++k) same = want[k] == key || want[k] == shown[k];
-        if (same) {
-            const char* base = std::strrchr(argv[i], '/');
-            std::printf("image=%s\n", base ? base + 1 : argv[i]);
-            ReleaseDC(nullptr, screen);
-            return 0;
-        }
+    return ReadOnce(Screen(hw, x, y, ImageCandidates(argv + 4, argv + argc)), "image");
+}
+
+// winprobe watch CLASS MS STOP label[=FACE] X,Y,W,H TEXT@HEIGHT...
+// winprobe watch CLASS MS STOP image X,Y FILE...
+// Reads the window every 10 ms for up to MS: prints read=T0,T1,NAME for the
+// first read and each read that shows something else than the one before,
+// then last=T0,T1,NAME and stop=1 when STOP was met. STOP is "-" (watch the
+// whole time), "=NAME" (until NAME is shown) or "still:Q" (until one thing
+// has been shown unchanged for Q ms).
+int Watch(int argc, char** argv)
+{
+    HWND hw = WaitWindow(argv[2], 10000, true);
+    const DWORD ms = std::strtoul(argv[3], nullptr, 10);
+    const std::string stop = argv[4], kind = argv[5];
+    int x, y, w = 0, h = 0;
+    std::vector<Candidate> cs;
+    const bool label = kind == "label" || kind.rfind("label=", 0) == 0;
+    if (hw && label && std::sscanf(argv[6], "%d,%d,%d,%d", &x, &y, &w, &h) == 4)
+        cs = LabelCandidates(w, h, -12, kind.size() > 6 ? kind.c_str() + 6 : kLabelFace, argv + 7, argv + argc);
+    else if (hw && kind == "image" && std::sscanf(argv[6], "%d,%d", &x, &y) == 2)
+        cs = ImageCandidates(argv + 7, argv + argc);
+    if (cs.empty()) {
+        std::printf("found=0\n");
+        return 1;
     }
-    ReleaseDC(nullptr, screen);
-    std::printf("image=\n");
-    return 1;
+    const Screen sc(hw, x, y, std::move(cs));
+    const int64_t end = UnixMs() + ms;
+    const bool untilStill = stop.rfind("still:", 0) == 0;
+    const int64_t still = untilStill ? std::atoll(stop.c_str() + 6) : 0;
+    Shown last, since;
+    bool met = false, first = true;
+    for (;;) {
+        const Shown r = sc.Read();
+        if (first || r.name != last.name) {
+            PrintShown("read", r);
+            since = r;
+            first = false;
+        }
+        last = r;
+        if (stop.size() > 1 && stop[0] == '=' && r.name == stop.substr(1)) met = true;
+        if (untilStill && r.t0 - since.t1 >= still) met = true;
+        if (met || r.t1 >= end || !sc.WindowAlive()) break;
+        Sleep(10);
+    }
+    PrintShown("last", last);
+    std::printf("stop=%d\n", met ? 1 : 0);
+    return 0;
 }
 
 int MenuRect(DWORD ms)
@@ -563,14 +694,14 @@ int EndSession(const char* cls)
     SendMessageTimeoutA(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &agrees);
     std::printf("query=%d\npost_unix_ms=%lld\n", agrees ? 1 : 0, static_cast<long long>(UnixMs()));
     LRESULT ok = SendMessageTimeoutA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result);
-    std::printf("sent=%d\n", ok ? 1 : 0);
+    std::printf("sent=%d\nsent_unix_ms=%lld\n", ok ? 1 : 0, static_cast<long long>(UnixMs()));
     return ok ? 0 : 1;
 }
 
 int Usage()
 {
     std::fprintf(stderr, "usage: winprobe info|wait|close|exists|errorbox|focuswindow|timetext|idle|mkwav|wavlen|"
-                         "menu|label|image|endsession|screen|menurect|pid ...\n");
+                         "menu|label|image|watch|endsession|screen|menurect|pid ...\n");
     return 2;
 }
 
@@ -621,6 +752,8 @@ int main(int argc, char** argv)
         r = EndSession(argv[2]);
     else if (cmd == "label" && argc >= 6)
         r = Label(argc, argv);
+    else if (cmd == "watch" && argc >= 8)
+        r = Watch(argc, argv);
     else if (cmd == "screen" && argc == 2) {
         std::printf("width=%d\nheight=%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         r = 0;

@@ -20,32 +20,74 @@ e2e_begin 280
 # Client points of the window (it stands at Left/Top of the ini, (20, 20) by default).
 X0=20 Y0=20
 at() { xdotool mousemove $((X0 + $1)) $((Y0 + $2)); }
-press() { at "$1" "$2"; xdotool click "${3:-1}"; }
+press() { at "$1" "$2"; stamped xdotool click "${3:-1}"; }
 dial() { press 18 22 "${1:-1}"; }        # the button's dial: RBtn1 (17, 20)
 top_rows() { press 18 12 3; }            # RBtn1 (17, 10): the menu
 lower_part() { press 18 30 3; }          # RBtn1 (17, 28): reset
 # The keys reach the program through the focused window (X delivers them to
 # it; the program's poll reads the system's key state).
 focus_window() { xdotool windowfocus "$(xdotool search --name Ombrel | head -1)"; sleep 0.3; }
-end_key() { xdotool key End; sleep 0.25; }
+# End, between k0 and k1. The program acts at its next poll (100 ms).
+end_key() { stamped xdotool key End; }
+POLL=100
 
-# label TEXT...: the first of the texts the label shows, at the size its
-# length gives (font height -12, -9 from 1 hour on, -8 from 100 hours on).
+# The label's text for N seconds at the size its length gives (font height
+# -12, -9 from 1 hour on, -8 from 100 hours on), as the probe takes it.
+zq_text() {
+  local n=$1 h=$(($1 / 3600)) m=$(($1 / 60 % 60)) s=$(($1 % 60))
+  if [ "$h" -gt 99 ]; then printf '%d:%02d:%02d@-8\n' "$h" "$m" "$s"
+  elif [ "$h" -gt 0 ]; then printf '%d:%02d:%02d@-9\n' "$h" "$m" "$s"
+  elif [ "$m" -gt 0 ]; then printf '%d:%02d@-12\n' "$m" "$s"
+  else printf '%d@-12\n' "$s"; fi
+}
+texts() { local n; for n in $(seq "$1" "$2"); do zq_text "$n"; done; }
+# label TEXT...: the first of the texts the label shows (one read).
 label() {
-  local h=-12
-  case "$1" in *:*:*) h=-9 ;; esac
-  case "$1" in [1-9][0-9][0-9]*:*:*) h=-8 ;; esac
-  kv label "$(probe label TFormT1 1,38,36,12 "$h" "$@")"
+  local t=() x
+  for x; do t+=("$(zq_text "$(secs_of "$x")")"); done
+  kv label "$(probe label TFormT1 1,38,36,12 -12 "${t[@]}")"
+}
+label_is() { [ "$(label "$1")" = "$1" ]; }
+# watch_label MS STOP TEXT...: the label read for up to MS (see watch).
+watch_label() { local ms=$1 stop=$2; shift 2; watch TFormT1 "$ms" "$stop" label 1,38,36,12 "$@"; }
+# wait_look FILE: waits (up to LATE after the poll) for the button's look; sets look_t1.
+wait_look() {
+  watch TFormT1 $((POLL + LATE + 1000)) "=$1" image 1,2 "$assets/swbtn_off.bmp" "$assets/swbtn_on.bmp"
+  watch_met && first_seen "$1" && look_t1=$seen_t1
 }
 look() { kv image "$(probe image TFormT1 1,2 "$assets/swbtn_off.bmp" "$assets/swbtn_on.bmp")"; }
-label_is() { [ "$(label "$1")" = "$1" ]; }
 # one_of VALUE CHOICE...
 one_of() { local v=$1 c; shift; for c; do [ "$v" = "$c" ] && return 0; done; return 1; }
-seconds_shown() { label $(seq 0 30); }
 
 # menu TEXT...: opens nothing; reads the open menu. Sets menu_out.
 read_menu() { menu_out=$(probe menu 5000 "$@"); }
 close_menu() { xdotool key Escape; sleep 0.3; }
+
+# counts_from BASE FROM TARGET WHAT: the label counts on from BASE, started
+# no earlier than FROM: it is never below BASE nor ahead of the clock since
+# FROM, and it reaches TARGET by TARGET - BASE seconds after the moment the
+# start was seen (started_t1) plus LATE.
+counts_from() {
+  local base=$1 from=$2 target=$3 what=$4
+  watch_label "$(ms_until $((started_t1 + (target - base) * 1000 + LATE)))" "=$(zq_text "$target" | cut -d@ -f1)" \
+    $(texts "$base" $((target + 30)))
+  check_counts "$what: counts from $base, never ahead of the clock" "$base" "$base" "$from"
+  check "  and reaches $(zq_text "$target" | cut -d@ -f1) in time (saw: $(shown_series))" watch_met
+}
+
+# paused_at WHAT: after a pause key (k0) on a watch started from 0 between
+# start_k0 and started_t1, the label comes to stand still: unchanged for
+# 1.5 s (a running watch ticks within a second), within 6 s. It stands at
+# the whole seconds between the start and the pause: no less than from the
+# start's last possible moment to the key, and never ahead of the clock
+# since the start's first possible moment. Sets paused.
+paused_at() {
+  local what=$1 lo=$(((k0 - started_t1) / 1000))
+  watch_label 6000 still:1500 $(texts 0 60)
+  paused=$(secs_of "$(last_shown)")
+  check "$what: the label stands still at $paused s (saw: $(shown_series))" watch_met
+  check_counts "  at no less than $lo s, never ahead of the clock" "$lo" 0 "$start_k0"
+}
 
 # ---- scenarios ----------------------------------------------------------------------------
 
@@ -68,10 +110,23 @@ first_start() {
   check "only the first mode is checked" [ "$(kv mark_0 "$menu_out")$(kv mark_1 "$menu_out")$(kv mark_2 "$menu_out")" = 100 ]
   close_menu
   close_app TFormT1 || return
-  local saved=$(($(mtime_ms "$(ini_file)") - close_post_ms))
-  check "WM_CLOSE saved at once ($saved ms after the message)" between "$saved" -20 1000
+  check_saved_at_once
+  check "  and played no closing sound" [ ! -s "$dir/home/captured.wav" ]
   check "the file holds the seven keys in their order" cmp -s "$(ini_file)" \
     <(printf '[Form]\r\nTop=20\r\nLeft=20\r\nmySC01=0\r\nIsrun=0\r\nIspose=0\r\nStartTime01=1899/12/30\r\nMyTime01=1899/12/30\r\n')
+}
+
+# started WHAT: the running look was seen after the key or click (k0);
+# sets start_k0 and started_t1, the bounds of the start.
+started() {
+  start_k0=$k0
+  if wait_look swbtn_on.bmp; then
+    started_t1=$look_t1
+    pass "$1: the running look, seen $((started_t1 - start_k0)) ms after the key"
+    return 0
+  fi
+  fail "$1: no running look within $((POLL + LATE + 1000)) ms"
+  return 1
 }
 
 keys_mode0() {
@@ -79,39 +134,35 @@ keys_mode0() {
   start_app TFormT1 || return
   focus_window
   end_key
-  sleep 2.1
-  local s
-  s=$(seconds_shown)
-  check "End started the watch: the label counts ($s after 2.35 s)" between "$s" 2 3
-  check "the button shows the running look" [ "$(look)" = swbtn_on.bmp ]
+  started "End started the watch" || { stop_app; return; }
+  counts_from 0 "$start_k0" 2 "  the label"
   end_key
-  local p
-  p=$(seconds_shown)
-  check "a second End paused it at $p s" between "$p" "$s" $((s + 2))
-  sleep 1.5
-  check "paused, the label stands still" label_is "$p"
+  paused_at "a second End paused it"
+  local p=$paused
   top_rows
   read_menu "$p."
+  check "  the menu shows the paused time $p.<ms>" [ "$(kv shown_0 "$menu_out")" = 1 ]
   close_menu
   focus_window
   end_key
-  sleep 1.2
-  check "a third End resumed it: $((p + 1)) a second later" label_is $((p + 1))
+  # Resumed at the next poll after the key: it shows the paused seconds and
+  # counts on from them by its ticks.
+  started_t1=$((k1 + POLL))
+  counts_from "$p" "$k0" $((p + 1)) "a third End resumed it"
   # End and Home held together over a few polls, Home let go first: End acts
   # at each poll (pause, resume, ...), Home's reset never comes.
+  local r0=$k0
   xdotool keydown End keydown Home
   sleep 0.35
   xdotool keyup Home
   sleep 0.05
   xdotool keyup End
-  sleep 0.4
-  local q
-  q=$(seconds_shown)
-  check "End and Home down together: End acted ($q s shown), Home did not reset it" between "$q" $((p + 1)) $((p + 9))
-  xdotool key Home
-  sleep 0.4
-  check "Home in mode 0 resets to 0" label_is 0
-  check "the reset shows the stopped look" [ "$(look)" = swbtn_off.bmp ]
+  watch_label 1500 - $(texts 0 $((p + 40)))
+  check_counts "End and Home down together: Home did not reset it" $((p + 1)) "$p" "$r0"
+  stamped xdotool key Home
+  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + 40)))
+  check "Home in mode 0 resets to 0 (saw: $(shown_series))" watch_met
+  check "the reset shows the stopped look" wait_look swbtn_off.bmp
   close_app TFormT1 || return
   check "saved stopped" [ "$(ini_get Isrun)$(ini_get Ispose)" = 00 ]
 }
@@ -121,7 +172,7 @@ mode2_by_menu() {
   start_app TFormT1 || return
   top_rows
   read_menu "End スタート・ストップ・リセット"
-  local pt
+  local pt i
   pt=$(kv at_0 "$menu_out")
   if [ -z "$pt" ]; then
     fail "the third mode item is not in the menu"
@@ -130,23 +181,21 @@ mode2_by_menu() {
     return
   fi
   xdotool mousemove "${pt%,*}" "${pt#*,}" click 1
-  sleep 0.4
+  for i in $(seq 50); do probe exists '#32768' || break; sleep 0.1; done
   focus_window
   end_key
-  check "mode 2, End 1: started" [ "$(look)" = swbtn_on.bmp ]
-  sleep 1.2
+  started "mode 2, End 1: started" || { stop_app; return; }
+  counts_from 0 "$start_k0" 1 "  the label"
   end_key
-  local p
-  p=$(seconds_shown)
-  check "End 2: paused at $p s" between "$p" 1 2
-  sleep 1.1
-  check "  and stands still" label_is "$p"
+  paused_at "End 2: paused"
+  local p=$paused
   end_key
-  check "End 3: reset to 0" label_is 0
-  check "  with the stopped look" [ "$(look)" = swbtn_off.bmp ]
+  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + 40)))
+  check "End 3: reset to 0 (saw: $(shown_series))" watch_met
+  check "  with the stopped look" wait_look swbtn_off.bmp
   end_key
-  sleep 1.2
-  check "End 4: started again" label_is 1
+  started "End 4: started again" || { stop_app; return; }
+  counts_from 0 "$start_k0" 1 "  from 0"
   close_app TFormT1 || return
   check "the mode and the running watch are saved" [ "$(ini_get mySC01),$(ini_get Isrun),$(ini_get Ispose)" = 2,1,0 ]
 }
@@ -155,20 +204,14 @@ mouse() {
   scenario mouse
   start_app TFormT1 || return
   dial
-  sleep 1.2
-  local s
-  s=$(seconds_shown)
-  check "a left click on the button starts the watch: $s after 1.2 s" between "$s" 1 2
-  check "  with the running look" [ "$(look)" = swbtn_on.bmp ]
+  started "a left click on the button starts the watch" || { stop_app; return; }
+  counts_from 0 "$start_k0" 1 "  the label"
   dial
-  local p
-  p=$(seconds_shown)
-  sleep 1.2
-  check "a second left click pauses it at $p s" label_is "$p"
+  paused_at "a second left click pauses it"
   lower_part
-  sleep 0.3
-  check "a right click on the lower part resets it" label_is 0
-  check "  with the stopped look" [ "$(look)" = swbtn_off.bmp ]
+  watch_label "$LATE" =0 $(texts 0 60)
+  check "a right click on the lower part resets it (saw: $(shown_series))" watch_met
+  check "  with the stopped look" wait_look swbtn_off.bmp
   top_rows
   read_menu "終了"
   check "a right click on the top rows opens the menu" [ "$(kv shown_0 "$menu_out")" = 1 ]
@@ -184,7 +227,7 @@ drag_strip() {
   check "the window opens at Left/Top of the file" [ "$(kv client "$(probe info TFormT1)")" = "300,200,42,52" ]
   # A left press at client (20, 5), in the strip over the button, drags.
   drag_by_60_40 320 205
-  check "the drag moved the window by (60, 40)" [ "$(kv client "$(probe info TFormT1)")" = "360,240,42,52" ]
+  check "the drag moved the window by (60, 40)" wait_client TFormT1 "360,240,42,52"
   close_app TFormT1 || return
   check "the new position was saved" [ "$(ini_get Left),$(ini_get Top)" = "360,240" ]
   check "the press in the strip did not reach the button" [ "$(ini_get Isrun)" = 0 ]
@@ -199,19 +242,28 @@ restart() {
 }
 
 restart_running() {
-  # Saved running at 5 s, started 60 s ago; started at the top of a second.
-  local i start
-  for i in $(seq 100); do [ $(($(now_ms) % 1000)) -lt 100 ] && break; sleep 0.01; done
+  # Saved running at 5 s, started 60 s ago: the run time at the program's
+  # clock read f is (f - start) + 5 s, shown in whole seconds, and it counts
+  # on from there by its ticks; so at any moment t it shows no more than
+  # (t - start) + 5 s, and no less than (w0 - start) + 5 s, w0 being the
+  # moment before the program was started.
+  local start w0
   start=$(($(now_ms) / 1000 - 60))
+  w0=$(now_ms)
   restart restart-running Isrun=1 Ispose=0 "StartTime01=$(probe timetext $start)" "MyTime01=1899/12/30 0:00:05" || return
-  local t
-  t=$(label 1:04 1:05 1:06 1:07)
-  check "it shows 1:05 at once (or 1:06 for a slow start): $t" one_of "$t" 1:05 1:06
-  check "  with the running look" [ "$(look)" = swbtn_on.bmp ]
-  sleep 2.2
-  local u
-  u=$(label 1:06 1:07 1:08 1:09 1:10 1:11 1:12)
-  check "  and counts on: $t, then $u 2.2 s later" between "${u#1:}" $((${t#1:0} + 2)) $((${t#1:0} + 4))
+  local lo=$(((w0 - start * 1000) / 1000 + 5)) first next
+  watch_label 0 - $(texts 60 200)
+  check_counts "it shows its run time at once, at least $(zq_text $lo | cut -d@ -f1)" "$lo" 5 $((start * 1000))
+  first=$(last_shown)
+  first_seen "$first" || { fail "the label shows none of the run times"; close_app TFormT1; return; }
+  start_k0=$w0
+  check "  with the running look" wait_look swbtn_on.bmp
+  # Its ticks began before the window showed, so the second tick after the
+  # first read is due within 2 s of it.
+  next=$(zq_text $(($(secs_of "$first") + 2)) | cut -d@ -f1)
+  watch_label "$(ms_until $((seen_t1 + 2000 + LATE)))" "=$next" $(texts 60 200)
+  check_counts "  and counts on, never ahead of the clock" "$(secs_of "$first")" 5 $((start * 1000))
+  check "  to $next in time (saw: $(shown_series))" watch_met
   close_app TFormT1
 }
 
@@ -219,8 +271,9 @@ restart_paused() {
   restart restart-paused Isrun=1 Ispose=1 "MyTime01=1899/12/30 0:01:07" || return
   check "paused at 1 min 7 s, it shows 1:07" label_is 1:07
   check "  with the stopped look" [ "$(look)" = swbtn_off.bmp ]
-  sleep 1.5
-  check "  and no tick" label_is 1:07
+  # A quiet moment of 1.5 s: a running watch would tick within a second.
+  watch_label 1500 - $(texts 60 80)
+  check "  and no tick in 1.5 s (saw: $(shown_series))" [ "$(shown_series)" = "1:07 " ]
   top_rows
   read_menu "1 分 7.000 秒 "
   check "  the menu shows 1 分 7.000 秒" [ "$(kv shown_0 "$menu_out")" = 1 ]
@@ -242,7 +295,7 @@ close_button() {
   scenario close-button
   start_app TFormT1 || return
   dial
-  sleep 1.2
+  started "the watch runs" || { stop_app; return; }
   local t_click
   t_click=$(now_ms)
   press 38 3
@@ -256,13 +309,11 @@ session_end() {
   scenario session-end
   start_app TFormT1 || return
   dial
-  sleep 0.5
+  started "the watch runs" || { stop_app; return; }
   local out saved
   out=$(probe endsession TFormT1)
   check "the window agrees to the session's end" [ "$(kv query "$out")" = 1 ]
-  for _ in $(seq 30); do [ -e "$(ini_file)" ] && break; sleep 0.1; done
-  saved=$(($(mtime_ms "$(ini_file)") - $(kv post_unix_ms "$out")))
-  check "the end of the session saved at once ($saved ms)" between "$saved" -20 1000
+  check_saved_in_endsession "$out"
   check "  the running watch" [ "$(ini_get Isrun),$(ini_get Ispose)" = 1,0 ]
   wait_exit && pass "then the program ends with code 0"
 }
@@ -276,6 +327,8 @@ unwritable() {
   probe close TFormT1 0 >/dev/null
   out=$(probe errorbox 15000)
   check "the failed save shows the error box with the path" box_text_is "$(kv text "$out")" "$want"
+  # A quiet moment of 0.5 s: a window that the failed close still took down
+  # would be gone within a few milliseconds of the box.
   sleep 0.5
   check "the window stays open after the box is dismissed" probe exists TFormT1
   rmdir "$(ini_file)"
@@ -283,15 +336,5 @@ unwritable() {
   check "a later close saved" [ "$(ini_get Left)" = 20 ]
 }
 
-first_start
-keys_mode0
-mode2_by_menu
-mouse
-drag_strip
-restart_running
-restart_paused
-restart_days
-close_button
-session_end
-unwritable
+run_scenarios first_start keys_mode0 mode2_by_menu mouse drag_strip restart_running restart_paused restart_days close_button session_end unwritable
 e2e_end
