@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,6 +16,12 @@ const TEnumInfo KindIdents{"dtkDate", "dtkTime"};
 constexpr TDateTime kLastMilliSecond = 0.9999999884259259675;  // 23:59:59.999
 
 TDateTime WholeDays(TDateTime v) { return std::trunc(v); }
+
+constexpr int64_t kMSecsPerDay = MSecsPerDay;
+
+// The time of day in milliseconds, within its day: a time bound a hair
+// before midnight must not round into the next one.
+int64_t DayMSecs(TDateTime v) { return std::min<int64_t>(DateTimeToMSecs(TimeOfDay(v)), kMSecsPerDay - 1); }
 
 }  // namespace
 
@@ -117,22 +124,42 @@ void TDateTimeEdit::SetAsYMDStr(const std::string& S) { SetDate(Fmtedit::YMDToDa
 
 void TDateTimeEdit::SetAsHMSStr(const std::string& S) { SetTime(Fmtedit::HMSToTime(S)); }
 
-// The bounds hold only for what the user changes: the control reports it here.
+// The bounds hold only for what the user changes: the control reports it
+// here, and a value outside them is put onto the bound. Where the window
+// holds no such moment (Wine's picker ends its last day at its midnight),
+// the value becomes the nearest one within the bounds that the window holds,
+// as silently.
 void TDateTimeEdit::CNNotify(TMessage& Message)
 {
     TDateTimePicker::Dispatch(Message);
     if (reinterpret_cast<NMHDR*>(Message.LParam)->code != DTN_DATETIMECHANGE) return;
+    const TDateTime v = GetDateTime();
     if (GetKind() == dtkDate) {
-        if (FMinDate != 0 && GetDate() < WholeDays(FMinDate))
-            SetDate(FMinDate);
-        else if (FMaxDate != 0 && GetDate() > WholeDays(FMaxDate))
-            SetDate(FMaxDate);
-    } else {
-        if (TimeOfDay(FMinTime) > GetTime())
-            SetTime(FMinTime);
-        else if (TimeOfDay(FMaxTime) < GetTime())
-            SetTime(FMaxTime);
+        // The nearest moment the window holds to a bound day keeps that day
+        // (a picker takes at least its days' midnights).
+        if (FMinDate != 0 && WholeDays(v) < WholeDays(FMinDate))
+            SetDateTime(Holdable(CombineDateTime(FMinDate, v)));
+        else if (FMaxDate != 0 && WholeDays(v) > WholeDays(FMaxDate))
+            SetDateTime(Holdable(CombineDateTime(FMaxDate, v)));
+        return;
     }
+    // In milliseconds, the window's own unit.
+    const int64_t lo = DayMSecs(FMinTime), hi = DayMSecs(FMaxTime);
+    auto within = [lo, hi](TDateTime x) { return DayMSecs(x) >= lo && DayMSecs(x) <= hi; };
+    if (within(v)) return;
+    const int64_t day = DateTimeToMSecs(v) - DayMSecs(v);
+    const int64_t target = day + (DayMSecs(v) < lo ? lo : hi);
+    TDateTime held = Holdable(MSecsToDateTime(target));
+    if (!within(held)) {
+        // The window holds nothing of the bound's day within the bounds: the
+        // nearest moment within them on the side of the day that it holds.
+        const int64_t at = DayMSecs(held), heldDay = DateTimeToMSecs(held) - at;
+        const int64_t next = heldDay + at < target ? (at > hi ? heldDay + hi : heldDay - kMSecsPerDay + hi)
+                                                   : (at < lo ? heldDay + lo : heldDay + kMSecsPerDay + lo);
+        TDateTime other = Holdable(MSecsToDateTime(next));
+        if (within(other)) held = other;
+    }
+    SetDateTime(held);
 }
 
 void TDateTimeEdit::Dispatch(TMessage& Message)

@@ -1,6 +1,8 @@
 // The float edit (TFloatEdit): a spin edit of a decimal number.
 #include "FmteditImpl.h"
 
+#include <cmath>
+
 namespace {
 
 const TEnumInfo FloatEditModeIdents{"femArrowWrap", "femEnterNext"};
@@ -41,7 +43,16 @@ void TFloatEdit::SetText(const std::string& Text)
 
 double TFloatEdit::GetValue() { return static_cast<double>(ReadFloatPrefix(GetText().c_str(), DecimalSeparator)); }
 
-void TFloatEdit::SetValue(double Value) { SetText(TextOf(Value)); }
+// An infinity has no text of its own that saturates ("inf" reads as no
+// number): it is shown as the bound it passes. NaN lies on neither side of a
+// bound, and with the range switched off an infinity has no bound to take:
+// both leave the text as it is, without a word, as nothing here raises.
+void TFloatEdit::SetValue(double Value)
+{
+    if (std::isnan(Value) || (std::isinf(Value) && MaxValue < MinValue)) return;
+    if (std::isinf(Value)) Value = Value > 0 ? MaxValue : MinValue;
+    SetText(TextOf(Value));
+}
 
 // The bounds are compared as shown: a bound with more decimals than the
 // text has would otherwise lie between two texts, and the text of the bound

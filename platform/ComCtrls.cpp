@@ -29,7 +29,9 @@ TDateTime FromSystemTime(const SYSTEMTIME& st)
 
 TDateTime Days(TDateTime v) { return std::trunc(v); }
 
-// Down to the second: the window need not keep the milliseconds it is given.
+// The value to the millisecond, as a window shows it.
+TDateTime ToMSec(TDateTime v) { return MSecsToDateTime(DateTimeToMSecs(v)); }
+
 bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
@@ -68,8 +70,17 @@ void TDateTimePicker::CreateParams(TCreateParams& Params)
 void TDateTimePicker::CreateWnd()
 {
     TWinControl::CreateWnd();
-    SYSTEMTIME st = ToSystemTime(FDateTime);
-    SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    // Whether this window keeps milliseconds is asked with a moment every
+    // picker takes; the value is set right after.
+    SYSTEMTIME probe = ToSystemTime(EncodeDate(2000, 1, 1) + EncodeTime(12, 0, 0, 123)), back{};
+    if (SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&probe)) != 0 &&
+        SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&back)) == GDT_VALID && SameSecond(probe, back))
+        FKeepsMSecs = back.wMilliseconds == probe.wMilliseconds;
+    // A value taken while there was no window, or one the user stepped to in
+    // the window before, may be one this window refuses: it gets the nearest
+    // one the window holds, not the window's own default (the current time).
+    // No OnChange: neither the user nor the program changed it.
+    FDateTime = Holdable(FDateTime);
     SendFormat();
 }
 
@@ -84,35 +95,74 @@ TDateTime TDateTimePicker::GetDateTime()
     if (HandleAllocated()) {
         SYSTEMTIME st{};
         // The value set stays exactly as it was while the window shows it unchanged.
-        SYSTEMTIME held = ToSystemTime(FDateTime);
         if (SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID &&
-            (st.wYear != held.wYear || st.wMonth != held.wMonth || st.wDay != held.wDay || st.wHour != held.wHour ||
-             st.wMinute != held.wMinute || st.wSecond != held.wSecond || st.wMilliseconds != held.wMilliseconds))
+            !Same(st, ToSystemTime(FDateTime)))
             FDateTime = FromSystemTime(st);
     }
     return FDateTime;
+}
+
+// Down to the second where the window does not keep the milliseconds it is given.
+bool TDateTimePicker::Same(const SYSTEMTIME& a, const SYSTEMTIME& b) const
+{
+    return SameSecond(a, b) && (!FKeepsMSecs || a.wMilliseconds == b.wMilliseconds);
+}
+
+// A window may answer success and keep its old value (Wine's does for its
+// last day past midnight): only what it holds afterwards tells whether it
+// took the value.
+bool TDateTimePicker::Takes(TDateTime value)
+{
+    SYSTEMTIME st = ToSystemTime(value), held{};
+    return SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)) != 0 &&
+           SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&held)) == GDT_VALID && Same(st, held);
+}
+
+// What a window holds is taken to be one stretch of time, whose ends it does
+// not tell: the end nearest to a refused value is found by halving between
+// that value and one the window takes (what it shows, or else the current
+// time), to the millisecond. That is some fifty tries at most.
+TDateTime TDateTimePicker::Holdable(TDateTime value)
+{
+    value = ToMSec(value);
+    if (!HandleAllocated() || Takes(value)) return value;
+    SYSTEMTIME shown{};
+    bool readable = SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)) == GDT_VALID;
+    TDateTime in = readable ? FromSystemTime(shown) : 0;
+    if (!readable || !Takes(in)) {
+        in = ToMSec(Now());
+        if (!Takes(in)) return readable ? FromSystemTime(shown) : value;  // it takes nothing: it keeps what it shows
+    }
+    int64_t taken = DateTimeToMSecs(in), refused = DateTimeToMSecs(value);
+    bool last = true;
+    while (taken - refused > 1 || refused - taken > 1) {
+        int64_t mid = taken + (refused - taken) / 2;
+        last = Takes(MSecsToDateTime(mid));
+        (last ? taken : refused) = mid;
+    }
+    in = MSecsToDateTime(taken);
+    if (!last) Takes(in);  // the refused try may have left the window elsewhere
+    return in;
 }
 
 // The system's picker (its month calendar) knows the days from 1752-09-14
 // to 9999-12-31; not every version of it refuses a day outside them, so the
 // range is checked here as well, by whole days: before 1899-12-30 a time of
 // day makes the number smaller, so 1752-09-14 12:00 lies below the first day
-// as a number. A window may also answer success and keep its old value (Wine
-// does so for the last day past its midnight): only what it holds afterwards
-// tells whether the value was taken.
+// as a number. The value is kept to the millisecond, as the window shows it:
+// a time a hair before midnight is the next day's midnight there.
 void TDateTimePicker::SetDateTime(TDateTime value)
 {
     static const TDateTime first = EncodeDate(1752, 9, 14), last = EncodeDate(9999, 12, 31);
-    bool ok = Days(value) >= first && Days(value) <= last;
-    if (ok && HandleAllocated()) {
-        SYSTEMTIME st = ToSystemTime(value), held{};
-        ok = SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)) != 0 &&
-             SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&held)) == GDT_VALID &&
-             SameSecond(st, held);
+    const TDateTime held = ToMSec(value);
+    bool ok = std::isfinite(value) && Days(held) >= first && Days(held) <= last;
+    if (ok && HandleAllocated() && !Takes(held)) {
+        ok = false;
+        Takes(FDateTime);  // the old value back, whatever the window made of the refused one
     }
     if (!ok) throw EConvertError(Format("日時 %s は設定できません", FormatDateTime("yyyy/mm/dd hh:nn:ss", value).c_str()));
-    bool changed = value != FDateTime;
-    FDateTime = value;
+    bool changed = held != FDateTime;
+    FDateTime = held;
     if (changed && !InState(csLoading)) Change();
 }
 

@@ -9,16 +9,18 @@ enum TDateTimeKind { dtkDate, dtkTime };
 enum TDTDateMode { dmComboBox, dmUpDown };
 
 // The system's date and time picker (SysDateTimePick32). It holds one
-// date-time value, milliseconds included, also while it has no window. The
-// kind and the date mode are window styles: changing them makes the window
-// again. Every change the user makes raises OnChange.
+// date-time value, to the millisecond, also while it has no window; once the
+// window exists the value is one the window holds. The kind and the date mode
+// are window styles: changing them makes the window again. Every change the
+// user makes raises OnChange.
 class TDateTimePicker : public TWinControl {
 public:
     explicit TDateTimePicker(TComponent* AOwner);
 
     TDateTime GetDateTime();
-    // Raises EConvertError for a value outside the picker's days
-    // (1752-09-14 to 9999-12-31) or one its window refuses, and then keeps the old one.
+    // Rounds value to the millisecond. Raises EConvertError for a value outside
+    // the picker's days (1752-09-14 to 9999-12-31) or one its window refuses,
+    // and then keeps the old one.
     void SetDateTime(TDateTime value);
     TDateTime GetDate();  // the whole days
     void SetDate(TDateTime value);  // the day of value; the time of day stays
@@ -41,10 +43,17 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     virtual void Change();
+    // The value nearest to value that the window holds: value itself, rounded
+    // to the millisecond, when the window takes it or there is no window. The
+    // window is left showing it; the picker's own value is not changed.
+    TDateTime Holdable(TDateTime value);
 
 private:
     void SendFormat();
+    bool Takes(TDateTime value);
+    bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b) const;
     TDateTime FDateTime;
+    bool FKeepsMSecs = true;  // the window gives back the milliseconds it is given
     TDateTimeKind FKind = dtkDate;
     TDTDateMode FDateMode = dmComboBox;
     std::string FFormat;

@@ -206,6 +206,15 @@ int64_t DateTimeToMSecs(TDateTime dt)
     return s.days * kMSecsPerDay + s.ms;
 }
 
+TDateTime MSecsToDateTime(int64_t ms)
+{
+    // The day of a moment before 1899-12-30 is the one it falls in, counted
+    // down: -1 ms is 1899-12-29 23:59:59.999.
+    int64_t days = ms / kMSecsPerDay, rest = ms % kMSecsPerDay;
+    if (rest < 0) days -= 1, rest += kMSecsPerDay;
+    return Compose(days, static_cast<int32_t>(rest));
+}
+
 // Subtracting the doubles first and rounding the difference would also do
 // for today's dates, but each value rounded on its own is exact for every
 // pair, and it follows the negative-value convention before 1899-12-30.

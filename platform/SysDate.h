@@ -54,6 +54,9 @@ void DecodeTime(TDateTime dt, uint16_t& Hour, uint16_t& Min, uint16_t& Sec, uint
 
 // The moment as whole milliseconds since 1899-12-30 00:00 (negative before).
 int64_t DateTimeToMSecs(TDateTime dt);
+// The value of such a count, so that a value read and made again comes back
+// rounded to its millisecond.
+TDateTime MSecsToDateTime(int64_t ms);
 // ANow - AThen in whole milliseconds, free of floating-point drift.
 int64_t MilliSecondsBetween(TDateTime ANow, TDateTime AThen);
 

@@ -6,12 +6,15 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "Application.h"
 #include "FmtEditForm.h"
 #include "FormStream.h"
+#include "FormText.h"
 #include "TestUtil.h"
 
 namespace {
@@ -21,6 +24,29 @@ LANGID WINAPI TestLang() { return gLang; }
 
 TDateTime Day(int y, int m, int d) { return EncodeDate(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)); }
 TDateTime Hm(int h, int m) { return EncodeTime(static_cast<uint16_t>(h), static_cast<uint16_t>(m), 0, 0); }
+
+std::string Moment(const SYSTEMTIME& st)
+{
+    return Format("%04d/%02d/%02d %02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                  st.wSecond, st.wMilliseconds);
+}
+
+// A value as yyyy/mm/dd hh:nn:ss.zzz (rounded to the millisecond).
+std::string Moment(TDateTime v)
+{
+    SYSTEMTIME st{};
+    DecodeDate(v, st.wYear, st.wMonth, st.wDay);
+    DecodeTime(v, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+    return Moment(st);
+}
+
+// What a picker's window holds, asked of the window itself.
+std::string WindowShows(TWinControl* c)
+{
+    SYSTEMTIME st{};
+    if (SendMessageA(c->Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) return "none";
+    return Moment(st);
+}
 
 class FmtForm : public ::testing::Test {
 public:
@@ -173,6 +199,35 @@ TEST_F(FloatEditTest, SetValueShowsTheDecimalsAndLeavingSaturates)
     EXPECT_EQ(E->GetValue(), 0);
     SetWindowTextA(E->Handle(), " -2.5e1xyz");
     EXPECT_EQ(E->GetValue(), -25);
+}
+
+// An infinity is shown as the bound it passes; NaN, and an infinity with the
+// range switched off, leave the text alone.
+TEST_F(FloatEditTest, SetValueOfAnInfinityShowsItsBound)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double min, max, value;
+        const char* shown;
+    } cases[] = {
+        {-100, 100, inf, "100.00"},
+        {-100, 100, -inf, "-100.00"},
+        {-9999999999999990.0, 9999999999999990.0, inf, "9999999999999990.00"},
+        {-100, 100, nan, "1.50"},
+        {100, -100, inf, "1.50"},
+        {100, -100, -inf, "1.50"},
+        {100, -100, nan, "1.50"},
+    };
+    for (const Case& c : cases) {
+        E->MinValue = -100;
+        E->MaxValue = 100;
+        E->SetValue(1.5);
+        E->MinValue = c.min;
+        E->MaxValue = c.max;
+        E->SetValue(c.value);
+        EXPECT_EQ(E->GetText(), c.shown) << c.value << " in " << c.min << ".." << c.max;
+    }
+    EXPECT_EQ(gBeeps, 0);
 }
 
 TEST_F(FloatEditTest, PastedTextIsOneLineAndSaturatedOnLeaving)
@@ -679,6 +734,152 @@ TEST_F(DateTimeEditTest, ValueAccessors)
     EXPECT_EQ(early.GetDate(), -1);
     EXPECT_EQ(early.GetTime(), 0.25);
     EXPECT_EQ(early.GetAsHMSStr(), "06:00:00");
+}
+
+// Wine's picker takes its last day, 9999-12-31, only at 00:00:00.000 (set
+// from the program; the user may still step to later hours). A value the
+// window refuses when it is made becomes the nearest one it holds, not the
+// window's own default, the current time.
+TEST_F(DateTimeEditTest, AValueTheNewWindowRefusesBecomesTheNearestItHolds)
+{
+    const TDateTime lastDay = Day(9999, 12, 31);
+    TForm form(nullptr);
+    TReader(ParseFormText("object Form: TForm\n  object E: TDateEdit\n    Date = 2958465.0\n  end\nend\n", "date.frm"))
+        .ReadRootComponent(&form);
+    auto* read = dynamic_cast<TDateEdit*>(form.FindComponent("E"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetDateTime(), lastDay + EncodeTime(0, 0, 0, 1));  // one millisecond once loaded
+    form.Show();
+    EXPECT_EQ(WindowShows(read), "9999/12/31 00:00:00.000");
+    EXPECT_EQ(read->GetDateTime(), lastDay);
+
+    // Set before the window exists; a value the window takes stays as set.
+    struct Case {
+        TDateTime day, time;
+        const char* held;
+    } cases[] = {
+        {lastDay, Hm(12, 0), "9999/12/31 00:00:00.000"},
+        {lastDay, EncodeTime(23, 59, 59, 999), "9999/12/31 00:00:00.000"},
+        {Day(2001, 2, 3), EncodeTime(12, 0, 0, 7), "2001/02/03 12:00:00.007"},
+        {Day(1752, 9, 14), Hm(12, 0), "1752/09/14 12:00:00.000"},
+    };
+    for (const Case& c : cases) {
+        TDateEdit e(nullptr);
+        e.SetDate(c.day);
+        e.SetTime(c.time);
+        e.SetParent(F);
+        EXPECT_EQ(WindowShows(&e), c.held) << Moment(c.day + c.time);
+        EXPECT_EQ(Moment(e.GetDateTime()), c.held);
+    }
+
+    // Stepped to by the user, then the window made again.
+    TTimeEdit t(nullptr);
+    t.SetParent(F);
+    t.SetBounds(8, 300, 120, 21);
+    t.SetCustomFormat("HH:mm:ss");
+    const std::pair<const char*, std::function<void()>> remakes[] = {
+        {"date mode", [&t] { t.SetDateMode(t.GetDateMode() == dmUpDown ? dmComboBox : dmUpDown); }},
+        {"parent", [&t] {
+             t.SetParent(nullptr);
+             t.SetParent(F);
+         }},
+    };
+    for (const auto& remake : remakes) {
+        t.SetTime(0);
+        t.SetDate(lastDay);
+        Focus(&t);
+        TapKey(VK_RIGHT);  // the hour field
+        TapKey(VK_UP);
+        EXPECT_TRUE(PumpUntil([&t] { return t.GetAsHMSStr() == "01:00:00"; }, 3000)) << t.GetAsHMSStr();
+        EXPECT_EQ(Moment(t.GetDateTime()), "9999/12/31 01:00:00.000");  // the user's step is kept
+        Focus(F->OKBtn);
+        remake.second();
+        EXPECT_EQ(WindowShows(&t), "9999/12/31 00:00:00.000") << remake.first;
+        EXPECT_EQ(t.GetDateTime(), lastDay) << remake.first;
+    }
+}
+
+// Where the window keeps milliseconds, a value it takes only to the second
+// is refused.
+TEST_F(DateTimeEditTest, TheWindowTakesAValueToTheMillisecond)
+{
+    D->SetTime(0);
+    D->SetDate(Day(9999, 12, 31));
+    EXPECT_THROW(D->SetTime(EncodeTime(0, 0, 0, 1)), EConvertError);
+    EXPECT_EQ(D->GetDateTime(), Day(9999, 12, 31));
+    EXPECT_EQ(WindowShows(D), "9999/12/31 00:00:00.000");
+    D->SetDate(Day(9999, 12, 30));
+    D->SetTime(EncodeTime(0, 0, 0, 1));
+    EXPECT_EQ(WindowShows(D), "9999/12/30 00:00:00.001");
+    EXPECT_EQ(Moment(D->GetDateTime()), "9999/12/30 00:00:00.001");
+}
+
+// A bound the window cannot hold clamps, without a word, to the nearest value
+// within the bounds that it does hold.
+TEST_F(DateTimeEditTest, ABoundTheWindowCannotHoldClampsToTheNearestItHolds)
+{
+    auto step = [this](TWinControl* c, int rights, WORD key, const std::string& from) {
+        Focus(c);
+        for (int i = 0; i < rights; ++i) TapKey(VK_RIGHT);
+        TapKey(key);
+        PumpUntil([&] { return WindowShows(c) != from || !gErrorBox.empty(); }, 3000);
+        EXPECT_TRUE(gErrorBox.empty()) << gErrorBox.front();
+        gErrorBox.clear();
+    };
+    // A time edit on the last day stepped from 00:00 to 01:00, below 09:00.
+    T->SetTime(0);
+    T->SetDate(Day(9999, 12, 31));
+    T->SetMinTime(Hm(9, 0));
+    T->SetMaxTime(Hm(17, 0));
+    step(T, 1, VK_UP, "9999/12/31 00:00:00.000");
+    EXPECT_EQ(WindowShows(T), "9999/12/30 17:00:00.000");
+    EXPECT_EQ(Moment(T->GetDateTime()), "9999/12/30 17:00:00.000");
+    // A date edit at noon stepped below a minimum date of the last day.
+    D->SetTime(Hm(12, 0));
+    D->SetDate(Day(9999, 12, 30));
+    D->SetMinDate(Day(9999, 12, 31));
+    step(D, 3, VK_DOWN, "9999/12/30 12:00:00.000");
+    EXPECT_EQ(WindowShows(D), "9999/12/31 00:00:00.000");
+    EXPECT_EQ(Moment(D->GetDateTime()), "9999/12/31 00:00:00.000");
+    // A window whose own range begins later than the bound (given it
+    // directly): the next day within the bounds.
+    T->SetMaxTime(Hm(11, 0));
+    T->SetDate(Day(2001, 2, 3));
+    T->SetTime(Hm(13, 0));
+    SYSTEMTIME range[2] = {};
+    range[0] = {2001, 2, 0, 3, 12, 0, 0, 0};
+    SendMessageA(T->Handle(), DTM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
+    step(T, 1, VK_UP, "2001/02/03 13:00:00.000");  // 14:00, above 11:00
+    EXPECT_EQ(WindowShows(T), "2001/02/04 09:00:00.000");
+    EXPECT_EQ(Moment(T->GetDateTime()), "2001/02/04 09:00:00.000");
+    SendMessageA(T->Handle(), DTM_SETRANGE, 0, reinterpret_cast<LPARAM>(range));
+}
+
+// The value is what the window shows, to the millisecond: a time within half
+// a millisecond of midnight is the next day's midnight, with a window or not.
+TEST_F(DateTimeEditTest, AValueIsHeldToTheMillisecondItShows)
+{
+    struct Case {
+        TDateTime time;
+        TDateTime held;
+        const char* ymd;
+    } cases[] = {
+        {1 - 1e-10, Day(2001, 2, 4), "2001/02/04"},
+        {0.5 + 0.4 / MSecsPerDay, Day(2001, 2, 3) + 0.5, "2001/02/03"},
+        {0.5 + 0.6 / MSecsPerDay, Day(2001, 2, 3) + EncodeTime(12, 0, 0, 1), "2001/02/03"},
+    };
+    TDateEdit windowless(nullptr);
+    for (const Case& c : cases) {
+        for (TDateEdit* e : {D, &windowless}) {
+            const bool window = e == D;
+            e->SetAsYMDStr("2001/02/03");
+            e->SetTime(c.time);
+            EXPECT_EQ(e->GetDateTime(), c.held) << Moment(c.held) << (window ? " with" : " without") << " a window";
+            EXPECT_EQ(e->GetAsYMDStr(), c.ymd);
+            if (window) EXPECT_EQ(WindowShows(e), Moment(c.held));
+        }
+    }
+    EXPECT_FALSE(windowless.HandleAllocated());
 }
 
 }  // namespace

@@ -179,6 +179,29 @@ TEST(SysDate, NonFiniteValuesReadAsTheFirstMidnight)
     }
 }
 
+// A count of milliseconds made into a value and read again is the same
+// count, on both sides of 1899-12-30, where the fraction counts forward
+// from midnight on either side.
+TEST(SysDate, MillisecondCountsMakeTheValuesTheyWereReadFrom)
+{
+    struct Row {
+        int64_t ms;
+        TDateTime value;
+    } rows[] = {
+        {0, 0.0},
+        {43200000, 0.5},
+        {-1, -1.0 - EncodeTime(23, 59, 59, 999)},  // 1899-12-29 23:59:59.999
+        {-64800000, -1.25},                        // 1899-12-29 06:00
+        {-86400000, -1.0},
+        {DateTimeToMSecs(At(9999, 12, 31)) + 1, At(9999, 12, 31) + EncodeTime(0, 0, 0, 1)},
+        {DateTimeToMSecs(At(1752, 9, 14)) + 43200000, At(1752, 9, 14) - 0.5},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(MSecsToDateTime(r.ms), r.value) << r.ms;
+        EXPECT_EQ(DateTimeToMSecs(MSecsToDateTime(r.ms)), r.ms);
+    }
+}
+
 TEST(SysDate, TheDateErrorShowsWideFieldsWhole)
 {
     // The same message as EncodeDate's own for the same fields.
