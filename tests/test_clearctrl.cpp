@@ -404,10 +404,12 @@ TEST(ClearControl, RegionFollowsItsChildrenOnTheScreen)
         {"moved child, old place", [] {}, 30, 25, kForm},
         {"grown child", [&] { child->SetBounds(60, 80, 120, 50); }, 170, 125, kChild},
         {"label shown at a new place", [&] { label->SetLeft(200); label->SetVisible(true); }, 220, 20, kLabel},
+        {"visible label moved, new place", [&] { label->SetBounds(190, 100, 40, 20); }, 210, 110, kLabel},
+        {"visible label moved, old place", [] {}, 220, 20, kForm},
     };
     for (const Step& s : steps) {
         s.act();
-        PumpFor(200);
+        PumpUntil([&] { return Shown(panel, s.x, s.y) == s.expect; }, 3000);
         EXPECT_EQ(Shown(panel, s.x, s.y), s.expect) << s.what;
         EXPECT_NE(Shown(panel, s.x, s.y), static_cast<TColor>(clFuchsia)) << s.what;
     }

@@ -499,6 +499,49 @@ TEST_F(ControlsTest, RightClickOpensTheMenuOfTheControlOrItsForm)
     A->PopupMenu = nullptr;
 }
 
+// A real right click: each control on the way up hears of it at its own
+// client point, a windowless one too, not at its parent's.
+TEST_F(ControlsTest, ContextPopupOfAWindowlessControlComesInItsOwnCoordinates)
+{
+    struct Call {
+        TObject* who;
+        POINT at;
+    };
+    std::vector<Call> calls;
+    auto hear = [&calls](TObject* s, POINT at, bool&) { calls.push_back({s, at}); };
+    A->OnContextPopup = B->OnContextPopup = Form->OnContextPopup = hear;
+    struct TUnhook {
+        ~TUnhook() { ControlsTest::Form->OnContextPopup = nullptr; }
+    } unhook;
+    struct Case {
+        int x, y;  // in the form
+        TControl* control;
+        int localX, localY;
+    } cases[] = {
+        {50, 30, B, 10, 10},  // B (at 40, 20) over A
+        {15, 15, A, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->GetName());
+        calls.clear();
+        gLog.clear();
+        POINT s = Screen(c.x, c.y);
+        MoveTo(s.x, s.y);
+        SendMouse(MOUSEEVENTF_RIGHTDOWN);
+        ASSERT_TRUE(PumpUntil([] { return !Only("D").empty(); }, 3000));
+        SendMouse(MOUSEEVENTF_RIGHTUP);
+        ASSERT_TRUE(PumpUntil([&calls] { return calls.size() >= 2; }, 3000)) << calls.size();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].who, c.control);
+        EXPECT_EQ(calls[0].at.x, c.localX);
+        EXPECT_EQ(calls[0].at.y, c.localY);
+        EXPECT_EQ(calls[1].who, Form);
+        EXPECT_EQ(calls[1].at.x, c.x);
+        EXPECT_EQ(calls[1].at.y, c.y);
+    }
+    MoveTo(2, 2);
+}
+
 TEST_F(ControlsTest, HandlerExceptionGoesToTheErrorBoxAndFreesTheMouse)
 {
     B->OnClick = [](TObject*) { throw Exception("クリックに失敗しました"); };

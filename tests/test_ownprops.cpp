@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -293,6 +294,86 @@ TEST_F(ShownProperties, TheEditShowsItsSettings)
     EXPECT_EQ(right->GetText(), "abc");
 }
 
+// Switched off on a flat form, ParentCtl3D keeps the flat look the edit had
+// from its form; the form's later change of look no longer reaches it.
+TEST_F(ShownProperties, ParentCtl3DOffOnAFlatFormKeepsTheFlatLook)
+{
+    form->SetCtl3D(false);
+    ASSERT_TRUE(PumpUntil([&] { return FrameOf(right) == frFlat; }, 3000));
+    const int flatHeight = LineHeight(right->GetFont()) + 6;
+    ASSERT_EQ(right->GetHeight(), flatHeight);
+    // A change of look makes the window again at once, with the sunken
+    // edge or without it: no wait would show more than the style does now.
+    right->SetParentCtl3D(false);
+    EXPECT_FALSE(right->GetCtl3D());
+    EXPECT_EQ(FrameOf(right), frFlat);
+    EXPECT_EQ(right->GetHeight(), flatHeight);
+    form->SetCtl3D(true);
+    EXPECT_FALSE(right->GetCtl3D());
+    EXPECT_EQ(FrameOf(right), frFlat);
+    EXPECT_EQ(right->GetHeight(), flatHeight);
+    EXPECT_EQ(right->GetText(), "abc");
+}
+
+// The font of an auto-size edit changed once its window exists: the height
+// follows, the window's too.
+TEST_F(ShownProperties, AutoSizeFollowsAFontChangedOnTheShownEdit)
+{
+    ASSERT_TRUE(right->HandleAllocated());
+    for (int height : {-30, -12, -20}) {
+        SCOPED_TRACE(height);
+        right->GetFont()->Height = height;
+        right->GetFont()->Changed();
+        const int expected = LineHeight(right->GetFont()) + 8;
+        EXPECT_EQ(right->GetHeight(), expected);
+        RECT wr;
+        GetWindowRect(right->Handle(), &wr);
+        EXPECT_EQ(wr.bottom - wr.top, expected);
+    }
+}
+
+// Styles a window takes only when it is made, written on an edit already
+// shown: the window is made again with them, its text kept.
+TEST_F(ShownProperties, FrameAndStylesWrittenOnAShownEditReachItsWindow)
+{
+    struct Case {
+        const char* what;
+        TEllipsisEdit* edit;
+        std::function<void()> write;
+        std::function<bool()> shown;
+    } cases[] = {
+        {"a frame where there was none", plain, [&] { plain->SetBorderStyle(bsSingle); },
+         [&] { return (ExStyle(plain) & WS_EX_CLIENTEDGE) != 0; }},
+        {"no frame where there was one", right, [&] { right->SetBorderStyle(bsNone); },
+         [&] { return FrameOf(right) == frNone; }},
+        {"selection kept shown", right, [&] { right->SetHideSelection(false); },
+         [&] { return (Style(right) & ES_NOHIDESEL) != 0; }},
+        {"selection hidden again", secret, [&] { secret->SetHideSelection(true); },
+         [&] { return (Style(secret) & ES_NOHIDESEL) == 0; }},
+        {"OEM conversion on", right, [&] { right->SetOEMConvert(true); },
+         [&] { return (Style(right) & ES_OEMCONVERT) != 0; }},
+        {"OEM conversion off", secret, [&] { secret->SetOEMConvert(false); },
+         [&] { return (Style(secret) & ES_OEMCONVERT) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.edit->GetText();
+        ASSERT_FALSE(c.shown());
+        c.write();
+        // The styles are there at once; a frame's absence shows once painted.
+        EXPECT_TRUE(PumpUntil(c.shown, 3000));
+        EXPECT_EQ(c.edit->GetText(), text);
+    }
+    // The auto-size edit without its frame: a line of the font and no more.
+    EXPECT_EQ(right->GetHeight(), LineHeight(right->GetFont()) + 4);
+    // And the window does as its style says: the selection stays in sight
+    // with the focus elsewhere.
+    right->SetFocus();
+    right->SelectAll();
+    plain->SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return ShowsSelection(right); }, 3000));
+}
+
 TEST_F(ShownProperties, AnchorsKeepTheDistancesWhenTheFormIsResized)
 {
     const int secretRight = 320 - (secret->GetLeft() + secret->GetWidth());
@@ -322,6 +403,27 @@ TEST_F(ShownProperties, AnchorsKeepTheDistancesWhenTheFormIsResized)
     PumpFor(150);
     EXPECT_EQ(secret->GetWidth(), secretWidth);
     EXPECT_EQ(320 - (button->GetLeft() + button->GetWidth()), buttonRight);
+}
+
+// The anchors' own moves are no new rule: an edit squeezed to no width by a
+// narrow form comes back at its width when the form is widened again.
+TEST_F(ShownProperties, AnEditSqueezedToNoWidthComesBackAtItsWidth)
+{
+    const int width = secret->GetWidth(), rightGap = 320 - (secret->GetLeft() + width);
+    ASSERT_EQ(width, 200);
+    const int top = form->GetTop(), left = form->GetLeft();
+    // 100 leaves the edit 20 pixels less than nothing.
+    form->SetBounds(left, top, 100, 220);
+    ASSERT_TRUE(PumpUntil([&] { return form->GetClientWidth() == 100; }, 3000));
+    EXPECT_EQ(secret->GetWidth(), 0);
+    form->SetBounds(left, top, 320, 220);
+    ASSERT_TRUE(PumpUntil([&] { return form->GetClientWidth() == 320; }, 3000));
+    EXPECT_EQ(secret->GetLeft(), 10);
+    EXPECT_EQ(secret->GetWidth(), width);
+    EXPECT_EQ(320 - (secret->GetLeft() + secret->GetWidth()), rightGap);
+    RECT wr;
+    GetWindowRect(secret->Handle(), &wr);
+    EXPECT_EQ(wr.right - wr.left, width);
 }
 
 // The settings written at run time read back the same.
