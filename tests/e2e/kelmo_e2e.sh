@@ -227,7 +227,7 @@ alarm_builtin() {
   # after it began, the device's buffer included.
   check "the alarm sounded at the 2nd tick (sound done $at ms after the click)" \
     between "$at" 1990 $((c1 - c0 + 2000 + 2 * LATE + 1000))
-  check "the built-in alarm was played: $secs s" near "$secs" 0.371 0.02
+  check "the built-in alarm was played: $secs s" played_whole "$secs" 0.371
   check "the expired timer's button shows the stopped look again" wait_look TForm3 1 stopped
   # The system's close message closes at once: the save follows the message
   # within a moment, and no closing sound is played.
@@ -249,7 +249,7 @@ alarm_file() {
   wait_capture $((20 * (2000 + 2 * LATE + 3000) / 1000)) || { fail "no sound within $((2000 + 2 * LATE + 3000)) ms of the start"; close_app TForm3; return; }
   local secs
   secs=$(captured_seconds)
-  check "the alarm file was played instead of the built-in alarm: $secs s" near "$secs" 0.8 0.02
+  check "the alarm file was played instead of the built-in alarm: $secs s" played_whole "$secs" 0.8
   close_app TForm3 || return
   check "the file alarm setting was kept" [ "$(ini_get doDef01)|$(ini_get myWav01)" = "0|$(winpath "$dir/alarm.wav")" ]
 }

@@ -26,7 +26,16 @@ top_rows() { press 18 12 3; }            # RBtn1 (17, 10): the menu
 lower_part() { press 18 30 3; }          # RBtn1 (17, 28): reset
 # The keys reach the program through the focused window (X delivers them to
 # it; the program's poll reads the system's key state).
-focus_window() { xdotool windowfocus "$(xdotool search --name Ombrel | head -1)"; sleep 0.3; }
+focus_window() {
+  local w i
+  w=$(xdotool search --name Ombrel | head -1)
+  xdotool windowfocus "$w"
+  for i in $(seq 30); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && return 0
+    sleep 0.1
+  done
+  fail "the window did not get the focus"
+}
 # End, between k0 and k1. The program acts at its next poll (100 ms).
 end_key() { stamped xdotool key End; }
 POLL=100
