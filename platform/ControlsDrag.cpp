@@ -179,22 +179,29 @@ POINT ScreenPoint(HWND h, LPARAM lp)
     return p;
 }
 
+// A mouse message of the drag under way, in the client coordinates of the
+// window h that got it. The other buttons and the wheel do nothing.
+void DragMessage(HWND h, const TMessage& m)
+{
+    if (m.Msg == WM_MOUSEMOVE) {
+        Guarded([&] { DragTo(ScreenPoint(h, m.LParam)); });
+    } else if (m.Msg == WM_LBUTTONUP) {
+        Guarded([&] {
+            const unsigned number = gDragNumber;
+            POINT p = ScreenPoint(h, m.LParam);
+            if (!SamePoint(p, gDrag.Last)) DragTo(p);
+            if (Current(number)) Finish(true);
+        });
+    }
+}
+
 void TDragCapture::Dispatch(TMessage& m)
 {
+    if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) {
+        if (gDrag.UnderWay) DragMessage(Handle(), m);
+        return;
+    }
     switch (m.Msg) {
-    case WM_MOUSEMOVE:
-        if (gDrag.UnderWay) Guarded([&] { DragTo(ScreenPoint(Handle(), m.LParam)); });
-        return;
-    case WM_LBUTTONUP:
-        if (gDrag.UnderWay) {
-            Guarded([&] {
-                const unsigned number = gDragNumber;
-                POINT p = ScreenPoint(Handle(), m.LParam);
-                if (!SamePoint(p, gDrag.Last)) DragTo(p);
-                if (Current(number)) Finish(true);
-            });
-        }
-        return;
     case WM_CAPTURECHANGED:
         // Another window took the mouse (a menu, a dialog): the drag is cancelled.
         if (gDrag.UnderWay && reinterpret_cast<HWND>(m.LParam) != Handle()) Finish(false);
@@ -209,10 +216,7 @@ void TDragCapture::Dispatch(TMessage& m)
             return;
         }
         break;
-    default:
-        // The other buttons and the wheel do nothing while the mouse is the drag's.
-        if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) return;
-        break;
+    default: break;
     }
     TWinControl::Dispatch(m);
 }
@@ -250,10 +254,16 @@ void TControl::EndDrag(bool Drop)
 bool TControl::Dragging() const { return gDrag.UnderWay && gDrag.Source == this; }
 
 // Any release, or a move without the left button, before the mouse went far
-// enough ends the wait: the press was a click after all.
+// enough ends the wait: the press was a click after all. Under way, the drag
+// takes what still reaches a control's window: input that the system had
+// routed there before the drag took the mouse (a release among it).
 bool ControlsImpl::DragMouseMessage(TWinControl* w, const TMessage& m)
 {
-    if (!gDrag.Source || gDrag.UnderWay) return false;
+    if (gDrag.UnderWay) {
+        DragMessage(w->Handle(), m);
+        return true;
+    }
+    if (!gDrag.Source) return false;
     if (m.Msg == WM_LBUTTONUP || (m.Msg == WM_MOUSEMOVE && !(m.WParam & MK_LBUTTON))) {
         gDrag = TDrag{};
         return false;

@@ -70,8 +70,8 @@ private:
 };
 
 // Drag and drop (ControlsDrag.cpp), as the windows' messages feed it.
-// A mouse message of window w: true when it began a drag that waited for
-// the mouse to move, and is used up by that.
+// A mouse message of window w: true when a drag uses it up (one under way,
+// or one that waited for the mouse to move and begins with it).
 bool DragMouseMessage(TWinControl* w, const TMessage& m);
 bool DragUnderWay();
 // Escape on its way to any of our windows cancels a drag: true when it did.
