@@ -135,7 +135,7 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 using TBorderStyle = TFormBorderStyle;
 
 // The system cursor of one of the values above (the arrow for crDefault);
-// crDrag is a cursor of our own, the arrow over a small sheet.
+// crDrag is a cursor of our own, the arrow with a small sheet.
 HCURSOR CursorHandle(TCursor c);
 
 // What a modal run of a form ended with (a button's ModalResult).
@@ -288,19 +288,13 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
-    // Drag and drop. BeginDrag(true) starts a drag of this control now;
-    // BeginDrag(false) starts it once the mouse, the left button held, has
-    // moved Threshold pixels (-1: the system's drag distance) from where it
-    // was at the message being handled; with dmAutomatic a left press does
-    // that. The mouse is then the drag's: the control under the cursor hears
-    // OnDragOver (dsDragEnter, dsDragMove..., dsDragLeave, the last also when
-    // the drag ends over it), its Accept starting true when it has a handler;
-    // the cursor is the source's DragCursor over a control that accepts and
-    // crNoDrop elsewhere. A release over one that accepts raises its
-    // OnDragDrop; the source's OnEndDrag always comes last, with the target
-    // and the point in its client coordinates, or with null and (0, 0) when
-    // the drop was refused or the drag cancelled (Escape, EndDrag(false), the
-    // mouse taken by another window). One drag at a time.
+    // Drag and drop: BeginDrag(true) starts a drag of this control now,
+    // BeginDrag(false) once the mouse has moved Threshold pixels (-1: the
+    // system's drag distance) with the left button held; dmAutomatic does
+    // the latter on a left press. The control under the cursor hears
+    // OnDragOver (enter, moves, leave; Accept starts true with a handler), a
+    // release over one that accepts its OnDragDrop, and the source's
+    // OnEndDrag comes last (target null and (0, 0) when refused or cancelled).
     void BeginDrag(bool Immediate, int Threshold = -1);
     void EndDrag(bool Drop);  // Drop: as a release at the cursor
     bool Dragging() const;    // a drag of this control is under way

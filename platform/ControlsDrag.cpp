@@ -223,6 +223,14 @@ void TDragCapture::Dispatch(TMessage& m)
 
 }  // namespace
 
+// Under way, the drag has the mouse: each move asks the control under the
+// cursor (dsDragEnter when it is new, dsDragMove after), and the one it left
+// hears dsDragLeave, as does the last one when the drag ends, before any
+// drop, so that every enter has its leave. The cursor is the source's
+// DragCursor over a control that accepts, crNoDrop elsewhere. Escape,
+// EndDrag(false) and another window taking the mouse cancel the drag. The
+// threshold counts from where the cursor was at the message being handled:
+// for a press, the press's point.
 void TControl::BeginDrag(bool Immediate, int Threshold)
 {
     if (gDrag.UnderWay) return;
