@@ -72,8 +72,8 @@ protected:
             Log("start " + Name(s));
             if (giveObject) o = &object;
         };
-        c->OnEndDrag = [this](TObject* s, TObject* t, int x, int y) {
-            (void)s;
+        c->OnEndDrag = [this, c](TObject* s, TObject* t, int x, int y) {
+            if (s != c) Log("end sent by " + Name(s));
             Log("end " + Name(t) + " " + std::to_string(x) + "," + std::to_string(y));
         };
     }
