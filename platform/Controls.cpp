@@ -3,8 +3,9 @@
 // controls publish. The tables stay in this source: the platform is an
 // ordinary library, of which a program takes a source's code only when it
 // calls into it, and every program with a control calls into this one. The
-// windowed control is in ControlsWin.cpp; focus and dialog keys, hints, and
-// alignment, hover, cursor and resizing have sources of their own beside it.
+// windowed control is in ControlsWin.cpp; focus and dialog keys, hints, drag
+// and drop, and alignment, hover, cursor and resizing have sources of their
+// own beside it.
 #include "ControlsImpl.h"
 
 #include <windowsx.h>
@@ -121,6 +122,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont), F
 
 TControl::~TControl()
 {
+    DragControlGone(this);
     if (FParent) FParent->RemoveControl(this);
     delete FFont;
     delete FConstraints;
@@ -376,6 +378,8 @@ void TControl::ButtonDown(TMessage& m, TMouseButton button, bool dbl)
         if (button == mbLeft) w->FClickedControl = (!dbl && (ControlStyle & csClickEvents)) ? this : nullptr;
         w->FMouseTarget = this;
     }
+    // The drag waits for the mouse to move; released before that, the press is a click.
+    if (button == mbLeft && DragMode == dmAutomatic && !InState(csDesigning)) BeginDrag(false);
     if (dbl) {
         if (ControlStyle & csClickEvents) DblClick();
         if (w && w->FMouseTarget != this) return;

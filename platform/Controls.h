@@ -82,15 +82,18 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // A handler that sets Key to 0 swallows the key.
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 
-// Drag and drop: forms store these settings and events; no drag is carried out.
+// Drag and drop among the controls of the program's windows (TControl::BeginDrag).
 enum TDragMode { dmManual, dmAutomatic };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 // Mouse cursors: crDefault is the window class's own (the arrow).
 using TCursor = int;
 constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
-                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNo = -18,
-                  crHandPoint = -21, crSizeAll = -22;
-class TDragObject;
+                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
+                  crNo = -18, crHandPoint = -21, crSizeAll = -22;
+// What a start-drag handler may give the drag to carry in place of its
+// source control: the targets get it as their Source. It stays the
+// handler's to free, once the end-drag event has come.
+class TDragObject : public TObject {};
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TDragOverEvent =
     std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
@@ -131,7 +134,8 @@ constexpr TAnchors akLeftTop = (1u << akLeft) | (1u << akTop);
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
 
-// The system cursor of one of the values above (the arrow for crDefault).
+// The system cursor of one of the values above (the arrow for crDefault);
+// crDrag is a cursor of our own, the arrow with a small sheet.
 HCURSOR CursorHandle(TCursor c);
 
 // What a modal run of a form ended with (a button's ModalResult).
@@ -284,6 +288,16 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    // Drag and drop: BeginDrag(true) starts a drag of this control now,
+    // BeginDrag(false) once the mouse has moved Threshold pixels (-1: the
+    // system's drag distance) with the left button held; dmAutomatic does
+    // the latter on a left press. The control under the cursor hears
+    // OnDragOver (enter, moves, leave; Accept starts true with a handler), a
+    // release over one that accepts its OnDragDrop, and the source's
+    // OnEndDrag comes last (target null and (0, 0) when refused or cancelled).
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    void EndDrag(bool Drop);  // Drop: as a release at the cursor
+    bool Dragging() const;    // a drag of this control is under way
     TCursor DragCursor = crDrag;
     TDragMode DragMode = dmManual;
     TDragDropEvent OnDragDrop;

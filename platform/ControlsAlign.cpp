@@ -1,6 +1,6 @@
 // Alignment, mouse hover, the cursor and resizing of the controls, and the
 // search for the control under a point of the screen.
-#include "Controls.h"
+#include "ControlsImpl.h"
 
 #include <algorithm>
 
@@ -19,10 +19,11 @@ HCURSOR CursorHandle(TCursor c)
     case crSizeWE: id = IDC_SIZEWE; break;
     case crUpArrow: id = IDC_UPARROW; break;
     case crHourGlass: id = IDC_WAIT; break;
-    case crNo: id = IDC_NO; break;
+    case crNo: case crNoDrop: id = IDC_NO; break;
     case crHandPoint: id = IDC_HAND; break;
     case crSizeAll: id = IDC_SIZEALL; break;
-    default: id = IDC_ARROW; break;  // crDrag has no system cursor of its own
+    case crDrag: return DragCursorHandle();
+    default: id = IDC_ARROW; break;
     }
     return LoadCursorA(nullptr, id);
 }

@@ -69,6 +69,17 @@ private:
     TControlCanvas* FCanvas;
 };
 
+// Drag and drop (ControlsDrag.cpp), as the windows' messages feed it.
+// A mouse message of window w: true when a drag uses it up (one under way,
+// or one that waited for the mouse to move and begins with it).
+bool DragMouseMessage(TWinControl* w, const TMessage& m);
+bool DragUnderWay();
+// Escape on its way to any of our windows cancels a drag: true when it did.
+bool DragEscape(TMessage& m);
+// A control going away is no source or target any more.
+void DragControlGone(TControl* c);
+HCURSOR DragCursorHandle();  // the drawn crDrag
+
 }  // namespace ControlsImpl
 
 // The controls' sources call these by their plain names, as file-local helpers.

@@ -423,6 +423,7 @@ void TWinControl::ColorChanged()
 
 void TWinControl::Dispatch(TMessage& Message)
 {
+    if (DragEscape(Message)) return;
     switch (Message.Msg) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
@@ -604,6 +605,7 @@ void TWinControl::DefaultHandler(TMessage& Message)
 // the capture, or handles it itself.
 void TWinControl::WndMouse(TMessage& m)
 {
+    if (DragMouseMessage(this, m)) return;
     HWND h = FHandle;
     TMouseButton button = mbLeft;
     TMouseKind kind = MouseKind(m.Msg, button);
@@ -643,6 +645,9 @@ void TWinControl::WndMouse(TMessage& m)
         throw;
     }
     settle();
+    // A drag begun by this message has the mouse: a system control's own
+    // handling of the press would take it back.
+    if (DragUnderWay()) return;
     // The default handling of a right release raises WM_CONTEXTMENU.
     if (m.Msg == WM_RBUTTONUP ? pressed : own) {
         TMessage d = m;

@@ -1,0 +1,365 @@
+// Drag and drop on the demonstration form of the own controls, with the real
+// mouse: what the source and the targets hear and in which order, the cursor
+// and the mouse capture, for windowed and windowless controls alike.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "OwnDemoTest.h"
+#include "TestUtil.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 4000;
+
+class DragDemo : public OwnDemoTest {
+protected:
+    void SetUp() override
+    {
+        OwnDemoTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        names = {{form.get(), "OwnDemo"},
+                 {form->ClearButton1, "ClearButton1"},
+                 {form->Label1, "Label1"},
+                 {form->EllipsisEdit1, "EllipsisEdit1"},
+                 {form->EllipsisEdit1->GetButton(), "EllipsisButton"},
+                 {form->DigitBar1, "DigitBar1"},
+                 {&object, "object"}};
+        for (TControl* c : {static_cast<TControl*>(form->ClearButton1), static_cast<TControl*>(form->Label1),
+                            static_cast<TControl*>(form->EllipsisEdit1)})
+            Source(c);
+        // DigitBar1 has no handler: it refuses without a word.
+        for (TControl* c : {static_cast<TControl*>(form.get()), static_cast<TControl*>(form->Label1),
+                            static_cast<TControl*>(form->EllipsisEdit1),
+                            static_cast<TControl*>(form->EllipsisEdit1->GetButton())})
+            Target(c);
+    }
+    void TearDown() override
+    {
+        ReleaseCapture();
+        OwnDemoTest::TearDown();
+    }
+
+    std::string Name(TObject* o) const
+    {
+        if (!o) return "-";
+        auto it = names.find(o);
+        return it != names.end() ? it->second : "?";
+    }
+    // Moves in a row count once: how many the real mouse makes is its own affair.
+    void Log(const std::string& e)
+    {
+        if (!log.empty() && log.back() == e && e.compare(0, 5, "move ") == 0) return;
+        log.push_back(e);
+    }
+    bool Logged(const std::string& e) const
+    {
+        for (const std::string& s : log)
+            if (s == e) return true;
+        return false;
+    }
+    void WaitFor(const std::string& e) { ASSERT_TRUE(PumpUntil([&] { return Logged(e); }, kWaitMs)) << "no " << e; }
+
+    void Source(TControl* c)
+    {
+        c->OnMouseDown = [this](TObject* s, TMouseButton, TShiftState, int, int) { Log("down " + Name(s)); };
+        c->OnClick = [this](TObject* s) { Log("click " + Name(s)); };
+        c->OnStartDrag = [this](TObject* s, TDragObject*& o) {
+            Log("start " + Name(s));
+            if (giveObject) o = &object;
+        };
+        c->OnEndDrag = [this, c](TObject* s, TObject* t, int x, int y) {
+            if (s != c) Log("end sent by " + Name(s));
+            Log("end " + Name(t) + " " + std::to_string(x) + "," + std::to_string(y));
+        };
+    }
+    void Target(TControl* c)
+    {
+        c->OnDragOver = [this](TObject* s, TObject*, int, int, TDragState st, bool& accept) {
+            static const char* const kState[] = {"enter ", "leave ", "move "};
+            Log(kState[st] + Name(s));
+            accept = accepting.count(s) != 0;
+        };
+        c->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) {
+            Log("drop " + Name(s) + " " + std::to_string(x) + "," + std::to_string(y) + " " + Name(src));
+        };
+    }
+    // The left button's release has been taken from the queue (and handled).
+    void ReleaseAndWait()
+    {
+        LeftUp();
+        ASSERT_TRUE(PumpUntil([] { return GetKeyState(VK_LBUTTON) >= 0; }, kWaitMs));
+    }
+    void Press(POINT p)
+    {
+        MoveMouse(p.x, p.y);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                POINT c;
+                return GetCursorPos(&c) && c.x == p.x && c.y == p.y;
+            },
+            kWaitMs));
+        LeftDown();
+    }
+
+    std::map<TObject*, std::string> names;
+    std::vector<std::string> log;
+    std::map<TObject*, bool> accepting;
+    TDragObject object;
+    bool giveObject = false;
+};
+
+void ExpectOpaque(TClearButton* b, int x, int y)
+{
+    ASSERT_NE(b->GetNormalImage()->PixelColor(x, y), b->GetTransColor()) << x << "," << y;
+    ASSERT_NE(b->GetPressedImage()->PixelColor(x, y), b->GetTransColor()) << x << "," << y;
+}
+
+// The drag of dmAutomatic: a press, a move past the threshold, a jump to the
+// target, a move inside it, then the release or Escape.
+TEST_F(DragDemo, EventsInOrderForDropRefusalAndEscape)
+{
+    TClearButton* button = form->ClearButton1;
+    TLabel* label = form->Label1;
+    TEllipsisEdit* edit = form->EllipsisEdit1;
+    TControl* dots = edit->GetButton();
+    button->DragMode = dmAutomatic;
+    button->DragCursor = crHandPoint;  // the source's own choice shows over a target that accepts
+    label->DragMode = dmAutomatic;     // keeps crDrag, our drawn cursor
+    ASSERT_NE(CursorHandle(crDrag), LoadCursorA(nullptr, IDC_ARROW));
+    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
+    ASSERT_NO_FATAL_FAILURE(ExpectOpaque(button, bx, by));
+    ASSERT_NO_FATAL_FAILURE(ExpectOpaque(button, bx + 6, by));
+    TClearButton* disabled = form->ClearButton2;
+    const POINT overDisabled{disabled->GetWidth() - 20, disabled->GetHeight() / 2};
+    const POINT formAt = form->ScreenToClient(ScreenOf(disabled, overDisabled.x, overDisabled.y));
+    const std::string formXY = std::to_string(formAt.x) + "," + std::to_string(formAt.y);
+    const HCURSOR noDrop = LoadCursorA(nullptr, IDC_NO);
+
+    enum TEnd { Release, Escape };
+    struct Case {
+        const char* what;
+        TControl* source;
+        POINT grab;
+        TControl* target;
+        POINT at;
+        bool accept;
+        TEnd end;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {"windowed to windowed, dropped", button, {bx, by}, edit, {30, 8}, true, Release,
+         {"down ClearButton1", "start ClearButton1", "enter EllipsisEdit1", "move EllipsisEdit1",
+          "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1", "end EllipsisEdit1 30,8"}},
+        // The label is a target too: at the start it is under the cursor.
+        {"windowless to windowless, dropped", label, {4, 5}, dots, {5, 8}, true, Release,
+         {"down Label1", "start Label1", "enter Label1", "leave Label1", "enter EllipsisButton",
+          "move EllipsisButton", "leave EllipsisButton", "drop EllipsisButton 5,8 Label1", "end EllipsisButton 5,8"}},
+        {"windowed to windowless, refused", button, {bx, by}, label, {30, 6}, false, Release,
+         {"down ClearButton1", "start ClearButton1", "enter Label1", "move Label1", "leave Label1", "end - 0,0"}},
+        {"windowless to windowed, Escape", label, {4, 5}, edit, {30, 8}, true, Escape,
+         {"down Label1", "start Label1", "enter Label1", "leave Label1", "enter EllipsisEdit1", "move EllipsisEdit1",
+          "leave EllipsisEdit1", "end - 0,0"}},
+        // A disabled control takes no drop: the form under it does.
+        {"over a disabled button, the form", button, {bx, by}, disabled, overDisabled, true, Release,
+         {"down ClearButton1", "start ClearButton1", "enter OwnDemo", "move OwnDemo", "leave OwnDemo",
+          "drop OwnDemo " + formXY + " ClearButton1", "end OwnDemo " + formXY}},
+        {"a control without a handler refuses", button, {bx, by}, form->DigitBar1, {10, 40}, true, Release,
+         {"down ClearButton1", "start ClearButton1", "end - 0,0"}},
+    };
+    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        accepting.clear();
+        if (c.accept) accepting[c.target == disabled ? static_cast<TObject*>(form.get()) : c.target] = true;
+        const std::string targetName = Name(c.target == disabled ? form.get() : c.target);
+        const bool heard = c.target != form->DigitBar1;
+
+        const POINT grab = ScreenOf(c.source, c.grab.x, c.grab.y);
+        Press(grab);
+        WaitFor("down " + Name(c.source));
+        MoveMouse(grab.x + step, grab.y);
+        WaitFor("start " + Name(c.source));
+        EXPECT_TRUE(c.source->Dragging());
+        EXPECT_NE(GetCapture(), nullptr);
+        EXPECT_FALSE(button->GetPressedShown());  // the press ended with the drag's start
+
+        const POINT at = ScreenOf(c.target, c.at.x, c.at.y);
+        MoveMouse(at.x, at.y);
+        if (heard) WaitFor("enter " + targetName);
+        MoveMouse(at.x + 2, at.y);
+        if (heard) {
+            WaitFor("move " + targetName);
+            EXPECT_EQ(GetCursor(), c.accept ? CursorHandle(c.source->DragCursor) : noDrop);
+        }
+        MoveMouse(at.x, at.y);
+        if (c.end == Escape) {
+            PressKey(VK_ESCAPE);
+            WaitFor("end - 0,0");
+            EXPECT_FALSE(c.source->Dragging());
+            EXPECT_EQ(GetCapture(), nullptr);
+        }
+        ReleaseAndWait();
+        if (c.end == Release) WaitFor(c.expect.back());
+        EXPECT_EQ(log, c.expect);
+        EXPECT_FALSE(c.source->Dragging());
+        EXPECT_EQ(GetCapture(), nullptr);
+        // The cursor is the one of the control under it again at the next move.
+        MoveMouse(at.x + 1, at.y);
+        EXPECT_TRUE(PumpUntil([&] { return GetCursor() != noDrop && GetCursor() != CursorHandle(c.source->DragCursor); },
+                              kWaitMs));
+        MoveMouse(1000, 900);
+        PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    }
+}
+
+// Released before the mouse moved the system's drag distance, the press is
+// a plain click; at that distance the drag begins.
+TEST_F(DragDemo, ThresholdDecidesBetweenClickAndDrag)
+{
+    TClearButton* button = form->ClearButton1;
+    button->DragMode = dmAutomatic;
+    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
+    const int threshold = GetSystemMetrics(SM_CXDRAG);
+    ASSERT_GT(threshold, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectOpaque(button, bx + threshold, by));
+    const POINT grab = ScreenOf(button, bx, by);
+    int moved = 0;
+    button->OnMouseMove = [&](TObject*, TShiftState, int x, int) { moved = x - bx; };
+
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + threshold - 1, grab.y);
+    ASSERT_TRUE(PumpUntil([&] { return moved == threshold - 1; }, kWaitMs));
+    EXPECT_FALSE(button->Dragging());
+    ReleaseAndWait();
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "click ClearButton1"}));
+
+    log.clear();
+    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + threshold, grab.y);
+    WaitFor("start ClearButton1");
+    ReleaseAndWait();
+    WaitFor("end - 0,0");
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "end - 0,0"}));
+}
+
+// The manual way: BeginDrag from a press handler, at once or after a
+// threshold of its own, ended by EndDrag; a drag object from the start
+// handler is what the target gets as the source.
+TEST_F(DragDemo, BeginDragAndEndDragFromCode)
+{
+    TEllipsisEdit* edit = form->EllipsisEdit1;
+    TLabel* label = form->Label1;
+    accepting[label] = true;
+    accepting[edit] = true;
+    int threshold = -2;  // BeginDrag(true)
+    int movedTo = -1;
+    edit->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        Log("down EllipsisEdit1");
+        if (threshold == -2)
+            edit->BeginDrag(true);
+        else
+            edit->BeginDrag(false, threshold);
+    };
+    edit->OnMouseMove = [&](TObject*, TShiftState, int x, int) { movedTo = x; };
+
+    // At once, in a system edit, whose own handling of the press must not take the mouse back.
+    giveObject = true;
+    Press(ScreenOf(edit, 10, 8));
+    WaitFor("start EllipsisEdit1");
+    EXPECT_TRUE(edit->Dragging());
+    EXPECT_NE(GetCapture(), nullptr);
+    EXPECT_NE(GetCapture(), edit->Handle());
+    const POINT onLabel = ScreenOf(label, 6, 6);
+    MoveMouse(onLabel.x, onLabel.y);
+    WaitFor("enter Label1");
+    edit->EndDrag(true);
+    EXPECT_FALSE(edit->Dragging());
+    EXPECT_EQ(GetCapture(), nullptr);
+    ReleaseAndWait();
+    EXPECT_EQ(log, (std::vector<std::string>{"down EllipsisEdit1", "start EllipsisEdit1", "enter EllipsisEdit1",
+                                             "leave EllipsisEdit1", "enter Label1", "leave Label1",
+                                             "drop Label1 6,6 object", "end Label1 6,6"}));
+
+    // A threshold of its own: 10 pixels are not enough, 25 are; EndDrag(false) cancels.
+    giveObject = false;
+    threshold = 20;
+    log.clear();
+    MoveMouse(1000, 900);
+    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    const POINT grab = ScreenOf(edit, 10, 8);
+    Press(grab);
+    WaitFor("down EllipsisEdit1");
+    MoveMouse(grab.x + 10, grab.y);
+    ASSERT_TRUE(PumpUntil([&] { return movedTo == 20; }, kWaitMs));
+    EXPECT_FALSE(edit->Dragging());
+    MoveMouse(grab.x + 25, grab.y);
+    WaitFor("start EllipsisEdit1");
+    edit->EndDrag(false);
+    ReleaseAndWait();
+    EXPECT_EQ(log, (std::vector<std::string>{"down EllipsisEdit1", "start EllipsisEdit1", "enter EllipsisEdit1",
+                                             "leave EllipsisEdit1", "end - 0,0"}));
+}
+
+// Another window that takes the mouse cancels the drag; a target that goes
+// away during the drag is heard of no more.
+TEST_F(DragDemo, CaptureTakenAndTargetFreed)
+{
+    TClearButton* button = form->ClearButton1;
+    button->DragMode = dmAutomatic;
+    TEllipsisEdit* edit = form->EllipsisEdit1;
+    accepting[edit] = true;
+    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
+    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    const POINT grab = ScreenOf(button, bx, by);
+    const POINT onEdit = ScreenOf(edit, 30, 8);
+
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + step, grab.y);
+    WaitFor("start ClearButton1");
+    MoveMouse(onEdit.x, onEdit.y);
+    WaitFor("enter EllipsisEdit1");
+    SetCapture(form->Handle());
+    EXPECT_FALSE(button->Dragging());
+    ReleaseCapture();
+    ReleaseAndWait();
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter EllipsisEdit1",
+                                             "leave EllipsisEdit1", "end - 0,0"}));
+
+    // A label made for this, freed while the cursor is over it; the release
+    // at the same point finds no target (the form, should a move come, has
+    // no handler now and refuses without a word).
+    form->OnDragOver = nullptr;
+    auto* temp = new TLabel(form.get());
+    temp->SetAutoSize(false);
+    temp->SetCaption("temp");
+    temp->SetBounds(300, 120, 60, 20);
+    temp->SetParent(form.get());
+    names[temp] = "Temp";
+    Target(temp);
+    accepting[temp] = true;
+    log.clear();
+    MoveMouse(1000, 900);
+    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + step, grab.y);
+    WaitFor("start ClearButton1");
+    const POINT onTemp = ScreenOf(temp, 10, 10);
+    MoveMouse(onTemp.x, onTemp.y);
+    WaitFor("enter Temp");
+    delete temp;
+    ReleaseAndWait();
+    WaitFor("end - 0,0");
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter Temp", "end - 0,0"}));
+}
+
+}  // namespace
