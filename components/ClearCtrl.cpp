@@ -899,10 +899,11 @@ const TEnumInfo AlignNames{"alNone", "alTop", "alBottom", "alLeft", "alRight", "
 
 }  // namespace
 
+// ParentColor and ParentFont are listed by the descendants, each after the
+// colour or font it follows: reading Color or Font ends them, so they must
+// be read last to stay on.
 PUBLISHED(TClearControl, TCustomControl)
 {
-    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);
-    p.Bool("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont, false);
     p.Int("Cursor", [](TClearControl* c) { return c->Cursor; }, [](TClearControl* c, int v) { c->Cursor = v; },
           CursorIdents, crDefault);
 }
@@ -917,6 +918,7 @@ template <class C> static void PublishClearCommon(TPublisher<C>& p)
 template <class C> static void PublishClearEvents(TPublisher<C>& p)
 {
     p.Object("Font", &TControl::GetFont, [](C* c, TFont* v) { c->SetFont(*v); });
+    p.Bool("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont, false);
     p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
     p.Bool("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint, true);
     p.Event("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
@@ -940,6 +942,7 @@ PUBLISHED(TClearButton, TClearControl)
     p.Int("LightColor", &TClearControl::GetLightColor, &TClearControl::SetLightColor, ColorIdents, clBtnHighlight);
     p.Bool("Stretch", &TClearControl::GetStretch, &TClearControl::SetStretch, false);
     p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clBtnFace);
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);
     p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
     PublishDragSettings(p);
     PublishAnchors(p);
@@ -948,6 +951,7 @@ PUBLISHED(TClearButton, TClearControl)
 
 PUBLISHED(TClearPanel, TClearControl)
 {
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);  // it stores no Color
     p.Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames, alNone);
     p.Bool("AutoSize", &TClearControl::GetAutoSize, &TClearControl::SetAutoSize, true);
     p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
