@@ -32,6 +32,16 @@ void PumpFor(DWORD ms)
 
 bool PumpUntil(const std::function<bool()>& pred, DWORD ms) { return Application->RunUntil(pred, ms); }
 
+bool PollUntil(const std::function<bool()>& pred, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return pred();
+        if (PumpUntil(pred, std::min<DWORD>(20, ms - elapsed))) return true;
+    }
+}
+
 std::string Hex(const std::string& s)
 {
     std::string out;

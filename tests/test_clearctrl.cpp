@@ -80,6 +80,9 @@ void OpaquePicture(TPicture& pic, TColor fill)
 
 TColor Pixel(TBitmap* b, int x, int y) { return b->PixelColor(x, y); }
 
+// What the screen shows at a client point of c.
+TColor Shown(TControl* c, int x, int y) { return ScreenPixel(ScreenOf(c, x, y)); }
+
 TEST(ClearControl, EmptyControlShowsNothingAndChildrenJoinItsRegion)
 {
     auto form = PlainForm();
@@ -346,6 +349,69 @@ TEST(ClearControl, FormOutlineFollowsThePanelWhereverItSits)
     EXPECT_FALSE(HasWindowRgn(form->Handle()));
 }
 
+// When the panel that shaped a form goes away, freed or put elsewhere, the
+// form gets its whole window back; one shaped by another panel since keeps
+// that panel's outline.
+TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
+{
+    const TColor kForm = 0x30A030;
+    struct Case {
+        const char* what;
+        bool secondShapes;  // a second panel shapes the form after the first
+        std::function<void(TClearPanel* first, TForm* other)> remove;
+    } cases[] = {
+        {"freed", false, [](TClearPanel* p, TForm*) { delete p; }},
+        {"put on another form", false, [](TClearPanel* p, TForm* other) { p->SetParent(other); }},
+        {"taken off the form", false, [](TClearPanel* p, TForm*) { p->SetParent(nullptr); }},
+        {"freed after another shaped the form", true, [](TClearPanel* p, TForm*) { delete p; }},
+    };
+    auto form = PlainForm();
+    form->SetColor(kForm);
+    auto other = PlainForm();
+    other->SetLeft(500);
+    form->Show();
+    other->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* first = new TClearPanel(form.get());
+        first->SetParent(form.get());
+        first->SetCaption("X");
+        first->SetLeft(10);
+        first->SetTop(10);
+        TClearPanel* second = nullptr;
+        if (c.secondShapes) {
+            second = new TClearPanel(form.get());
+            second->SetParent(form.get());
+            second->SetCaption("Y");
+            second->SetLeft(150);
+            second->SetTop(100);
+        }
+        SetForegroundWindow(form->Handle());
+        PumpFor(100);
+        first->SetFormTrans(true);
+        ASSERT_TRUE(PollUntil([&] { return HasWindowRgn(form->Handle()); }, 3000));
+        RECT kept{0, 0, 0, 0};
+        if (second) {
+            RECT was = WindowRgnBox(form->Handle());
+            second->SetFormTrans(true);
+            ASSERT_TRUE(PollUntil([&] { return Str(WindowRgnBox(form->Handle())) != Str(was); }, 3000));
+            kept = WindowRgnBox(form->Handle());
+        }
+        // A point of the form far from either panel, cut away while the form is shaped.
+        ASSERT_TRUE(PollUntil([&] { return Shown(form.get(), 290, 5) != kForm; }, 3000));
+        c.remove(first, other.get());
+        if (second) {
+            // Freeing acts at once; 200 ms lets a composition that it may
+            // have asked for run too: the outline must stay the second panel's.
+            PumpFor(200);
+            EXPECT_EQ(Str(WindowRgnBox(form->Handle())), Str(kept));
+            delete second;
+        }
+        EXPECT_TRUE(PollUntil([&] { return !HasWindowRgn(form->Handle()); }, 3000));
+        EXPECT_TRUE(PollUntil([&] { return Shown(form.get(), 290, 5) == kForm; }, 3000));
+    }
+}
+
 // A windowed child that paints itself in one colour.
 class TSolid : public TCustomControl {
 public:
@@ -360,9 +426,6 @@ protected:
         Canvas()->FillRect(GetClientRect());
     }
 };
-
-// What the screen shows at a client point of c.
-TColor Shown(TControl* c, int x, int y) { return ScreenPixel(ScreenOf(c, x, y)); }
 
 // The panel's region follows its children: where a hidden child was, the
 // form shows through (not the panel's transparent colour); a child moved or
