@@ -861,8 +861,9 @@ void TClearControl::Dispatch(TMessage& Message)
         if (!FMouseDown && !FDragging) Invalidate();
         return;
     case CM_CHILDCHANGED:
-        // The region holds the children where they are and as they show.
-        UpdateRgn();
+        // The region holds the children where they are and as they show;
+        // what a windowless child paints counts where its pixels make the shape.
+        if (Message.LParam == 0 || FChildGraphicsTrans) UpdateRgn();
         return;
     case CM_ENABLEDCHANGED: Invalidate(); break;
     case CM_SHOWINGCHANGED:

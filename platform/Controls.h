@@ -54,7 +54,8 @@ constexpr UINT CM_CONTROLCHANGE = CM_BASE + 10;
 // To the control that held the mouse capture when another window took it
 // (a menu or dialog opened during a press): the press is over.
 constexpr UINT CM_CAPTURELOST = CM_BASE + 11;
-// To a parent: its child (WParam) was moved, resized, shown or hidden.
+// To a parent: its child (WParam) was moved, resized, shown or hidden
+// (LParam 0), or a windowless child is to paint itself anew (LParam 1).
 constexpr UINT CM_CHILDCHANGED = CM_BASE + 12;
 
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
@@ -321,7 +322,7 @@ private:
     // After a change of place, size or visibility: the anchors take the new
     // place as their rule, and the parent hears of it.
     void BoundsChanged();
-    void NotifyParent();
+    void NotifyParent(bool look = false);  // look: CM_CHILDCHANGED's LParam 1
     void UpdateAnchorRules();
     void ApplyAnchors();  // the parent's client area changed
 
