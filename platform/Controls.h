@@ -246,7 +246,7 @@ public:
     // The hint's short part is the tool tip of the control (or, when its own
     // hint is empty, of the nearest parent that has one), shown while
     // ShowHint holds; ParentShowHint follows the parent's ShowHint until
-    // ShowHint is set. Tool tips are shown for windowed controls.
+    // ShowHint is set. A windowless control's tip shows through its parent's window.
     const std::string& GetHint() const { return FHint; }
     void SetHint(const std::string& value) { FHint = value; }
     bool GetShowHint() const { return FShowHint; }
@@ -303,7 +303,7 @@ protected:
     virtual void CaptionChanged() { Invalidate(); }
     virtual void FontChanged() { Invalidate(); }
     virtual void ColorChanged() { Invalidate(); }
-    virtual void ShowHintChanged() {}
+    virtual void ShowHintChanged();
     virtual bool IsWindowed() const { return false; }
     // The window whose mouse state this control uses: its own or its parent's.
     TWinControl* MouseWindow();
@@ -519,6 +519,7 @@ private:
     void UpdateHintTool();
     void RemoveHintTool();
     void RelayHint(const TMessage& m);
+    void AnswerHint(NMHDR* hdr);  // TTN_GETDISPINFOA: the tip asks for the text it is to show
     void ApplyImeMode();
 
     HWND FHandle = nullptr;

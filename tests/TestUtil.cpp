@@ -128,6 +128,22 @@ HWND OpenMenuWindow()
     return found;
 }
 
+HWND ToolTipWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM out) {
+            char cls[64];
+            GetClassNameA(h, cls, sizeof cls);
+            if (lstrcmpiA(cls, "tooltips_class32") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void SendKey(WORD vk, bool up)
 {
     INPUT in{};

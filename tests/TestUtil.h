@@ -42,6 +42,9 @@ void SendMouse(DWORD flags, int x = 0, int y = 0);
 // The open pop-up menu's window (the system's menu class) of this thread, or null.
 HWND OpenMenuWindow();
 
+// The program's tool-tip window (made by this thread), or null.
+HWND ToolTipWindow();
+
 // A stand-in for the system's beep that counts the beeps in gBeeps.
 extern int gBeeps;
 BOOL WINAPI CountBeep(UINT);
