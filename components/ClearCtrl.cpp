@@ -12,6 +12,9 @@ using TBmp = std::unique_ptr<TBitmap>;
 
 COLORREF KeyRGB(TColor c) { return ColorToRGB(c) & 0xFFFFFF; }
 
+// On a form's window: the control whose region the form took last.
+const char* const kFormRgnOwner = "KzFormRgnOwner";
+
 TBmp NewImage(int w, int h, TColor fill)
 {
     TBmp b(new TBitmap);
@@ -138,6 +141,7 @@ TClearControl::TClearControl(TComponent* AOwner) : TCustomControl(AOwner), FPict
 
 TClearControl::~TClearControl()
 {
+    ReleaseFormRgn();
     // The picture's notification must not reach a control half destroyed.
     FPicture->OnChange = nullptr;
     delete FPicture;
@@ -224,10 +228,34 @@ void TClearControl::SetFormTrans(bool value)
         UpdateRgn();
         return;
     }
-    if (!GetParent()) return;
+    TWinControl* top = TopParent();
+    if (!top || !top->HandleAllocated()) return;
+    if (GetPropA(top->Handle(), kFormRgnOwner) == this) RemovePropA(top->Handle(), kFormRgnOwner);
+    SetWindowRgn(top->Handle(), nullptr, TRUE);
+}
+
+TWinControl* TClearControl::TopParent() const
+{
     TWinControl* top = GetParent();
-    while (top->GetParent()) top = top->GetParent();
-    if (top->HandleAllocated()) SetWindowRgn(top->Handle(), nullptr, TRUE);
+    while (top && top->GetParent()) top = top->GetParent();
+    return top;
+}
+
+// A control that leaves its form (freed, or put elsewhere) gives the form
+// its whole window back, unless another control has shaped the form since.
+void TClearControl::ReleaseFormRgn()
+{
+    TWinControl* top = TopParent();
+    if (!top || !top->HandleAllocated() || GetPropA(top->Handle(), kFormRgnOwner) != this) return;
+    RemovePropA(top->Handle(), kFormRgnOwner);
+    SetWindowRgn(top->Handle(), nullptr, TRUE);
+}
+
+void TClearControl::SetParent(TWinControl* AParent)
+{
+    if (AParent == GetParent()) return;
+    ReleaseFormRgn();
+    TCustomControl::SetParent(AParent);
 }
 
 void TClearControl::SetPicture(TPicture* value)
@@ -491,8 +519,7 @@ void TClearControl::WinRgnSet(bool usePressed)
     TRgnOwner w(CreateRectRgn(0, 0, 0, 0));
     CombineRgn(w.H, r.H, nullptr, RGN_COPY);
     if (FFormTrans && GetParent()) {
-        TWinControl* top = GetParent();
-        while (top->GetParent()) top = top->GetParent();
+        TWinControl* top = TopParent();
         // From the control's client coordinates to the form's window
         // coordinates, wherever inside the form the control sits.
         POINT p = ClientToScreen(POINT{0, 0});
@@ -502,6 +529,7 @@ void TClearControl::WinRgnSet(bool usePressed)
         OffsetRgn(f.H, p.x - wr.left, p.y - wr.top);
         give(Handle(), w.Release());
         give(top->Handle(), f.Release());
+        SetPropA(top->Handle(), kFormRgnOwner, this);
     } else {
         give(Handle(), w.Release());
         if (auto* p = dynamic_cast<TClearControl*>(GetParent()))
@@ -833,8 +861,9 @@ void TClearControl::Dispatch(TMessage& Message)
         if (!FMouseDown && !FDragging) Invalidate();
         return;
     case CM_CHILDCHANGED:
-        // The region holds the children where they are and as they show.
-        UpdateRgn();
+        // The region holds the children where they are and as they show;
+        // what a windowless child paints counts where its pixels make the shape.
+        if (Message.LParam == 0 || FChildGraphicsTrans) UpdateRgn();
         return;
     case CM_ENABLEDCHANGED: Invalidate(); break;
     case CM_SHOWINGCHANGED:
@@ -899,10 +928,11 @@ const TEnumInfo AlignNames{"alNone", "alTop", "alBottom", "alLeft", "alRight", "
 
 }  // namespace
 
+// ParentColor and ParentFont are listed by the descendants, each after the
+// colour or font it follows: reading Color or Font ends them, so they must
+// be read last to stay on.
 PUBLISHED(TClearControl, TCustomControl)
 {
-    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);
-    p.Bool("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont, false);
     p.Int("Cursor", [](TClearControl* c) { return c->Cursor; }, [](TClearControl* c, int v) { c->Cursor = v; },
           CursorIdents, crDefault);
 }
@@ -917,6 +947,7 @@ template <class C> static void PublishClearCommon(TPublisher<C>& p)
 template <class C> static void PublishClearEvents(TPublisher<C>& p)
 {
     p.Object("Font", &TControl::GetFont, [](C* c, TFont* v) { c->SetFont(*v); });
+    p.Bool("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont, false);
     p.Bool("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false);
     p.Bool("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint, true);
     p.Event("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
@@ -940,6 +971,7 @@ PUBLISHED(TClearButton, TClearControl)
     p.Int("LightColor", &TClearControl::GetLightColor, &TClearControl::SetLightColor, ColorIdents, clBtnHighlight);
     p.Bool("Stretch", &TClearControl::GetStretch, &TClearControl::SetStretch, false);
     p.Int("Color", &TControl::GetColor, &TControl::SetColor, ColorIdents, clBtnFace);
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);
     p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
     PublishDragSettings(p);
     PublishAnchors(p);
@@ -948,6 +980,7 @@ PUBLISHED(TClearButton, TClearControl)
 
 PUBLISHED(TClearPanel, TClearControl)
 {
+    p.Bool("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false);  // it stores no Color
     p.Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames, alNone);
     p.Bool("AutoSize", &TClearControl::GetAutoSize, &TClearControl::SetAutoSize, true);
     p.String("Caption", &TControl::GetCaption, &TControl::SetCaption);

@@ -87,6 +87,7 @@ public:
     int GetMaxHeight() const { return FMaxHeight; }
 
     void Loaded() override;
+    void SetParent(TWinControl* AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void Resize() override;
     void Dispatch(TMessage& Message) override;
@@ -124,6 +125,8 @@ private:
     void MouseEnterLeave(TMessage& m, bool enter);
     void EndPress();
     void CMUpdateRgn();
+    TWinControl* TopParent() const;  // the form the control sits in, or null
+    void ReleaseFormRgn();
 
     TColor FTransparentColor = clFuchsia;
     std::unique_ptr<TBitmap> FNormalImage, FHotImage, FPressedImage, FDisabledImage;

@@ -308,9 +308,14 @@ void TControl::SendToBack()
     Invalidate();
 }
 
+// What a windowless control paints is part of its parent's window: a parent
+// shaped by its children's pixels hears that they may have changed (a new
+// caption, font, colour or picture all come this way).
 void TControl::Invalidate()
 {
-    if (FVisible && FParent) FParent->InvalidateArea(GetBoundsRect());
+    if (!FVisible || !FParent) return;
+    FParent->InvalidateArea(GetBoundsRect());
+    NotifyParent(true);
 }
 
 void TControl::Repaint()

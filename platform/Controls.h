@@ -54,7 +54,8 @@ constexpr UINT CM_CONTROLCHANGE = CM_BASE + 10;
 // To the control that held the mouse capture when another window took it
 // (a menu or dialog opened during a press): the press is over.
 constexpr UINT CM_CAPTURELOST = CM_BASE + 11;
-// To a parent: its child (WParam) was moved, resized, shown or hidden.
+// To a parent: its child (WParam) was moved, resized, shown or hidden
+// (LParam 0), or a windowless child is to paint itself anew (LParam 1).
 constexpr UINT CM_CHILDCHANGED = CM_BASE + 12;
 
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
@@ -249,7 +250,7 @@ public:
     // The hint's short part is the tool tip of the control (or, when its own
     // hint is empty, of the nearest parent that has one), shown while
     // ShowHint holds; ParentShowHint follows the parent's ShowHint until
-    // ShowHint is set. Tool tips are shown for windowed controls.
+    // ShowHint is set. A windowless control's tip shows through its parent's window.
     const std::string& GetHint() const { return FHint; }
     void SetHint(const std::string& value) { FHint = value; }
     bool GetShowHint() const { return FShowHint; }
@@ -316,7 +317,7 @@ protected:
     virtual void CaptionChanged() { Invalidate(); }
     virtual void FontChanged() { Invalidate(); }
     virtual void ColorChanged() { Invalidate(); }
-    virtual void ShowHintChanged() {}
+    virtual void ShowHintChanged();
     virtual bool IsWindowed() const { return false; }
     // The window whose mouse state this control uses: its own or its parent's.
     TWinControl* MouseWindow();
@@ -335,7 +336,7 @@ private:
     // After a change of place, size or visibility: the anchors take the new
     // place as their rule, and the parent hears of it.
     void BoundsChanged();
-    void NotifyParent();
+    void NotifyParent(bool look = false);  // look: CM_CHILDCHANGED's LParam 1
     void UpdateAnchorRules();
     void ApplyAnchors();  // the parent's client area changed
 
@@ -532,6 +533,7 @@ private:
     void UpdateHintTool();
     void RemoveHintTool();
     void RelayHint(const TMessage& m);
+    void AnswerHint(NMHDR* hdr);  // TTN_GETDISPINFOA: the tip asks for the text it is to show
     void ApplyImeMode();
 
     HWND FHandle = nullptr;

@@ -6,10 +6,10 @@
 #include "Controls.h"
 #include "ControlsImpl.h"
 
-void TControl::NotifyParent()
+void TControl::NotifyParent(bool look)
 {
     if (FParent && !FParent->InState(csDestroying))
-        FParent->Perform(CM_CHILDCHANGED, reinterpret_cast<WPARAM>(this), 0);
+        FParent->Perform(CM_CHILDCHANGED, reinterpret_cast<WPARAM>(this), look ? 1 : 0);
 }
 
 void TControl::BoundsChanged()

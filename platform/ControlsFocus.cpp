@@ -40,8 +40,8 @@ int TWinControl::GetTabOrder() const
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-// While a form is read the orders come in any sequence; the parent sorts its
-// children by them once everything is read (Loaded).
+// While a form is read the orders come in any sequence; the parent puts its
+// children in their places once everything is read (Loaded).
 void TWinControl::SetTabOrder(int value)
 {
     if (InState(csLoading)) {
@@ -55,20 +55,38 @@ void TWinControl::SetTabOrder(int value)
     list.insert(list.begin() + at, this);
 }
 
+// A child read with a tab order takes that very place, so that the order
+// reads back as it was stored; children that store none (their class
+// publishes no TabOrder) fill the places left, in creation order. A place
+// past the end counts as the last; where a place is taken already, the
+// control takes the nearest free one after it (else before it).
 void TWinControl::Loaded()
 {
     TControl::Loaded();
-    std::vector<std::pair<int, TWinControl*>> keyed;
-    for (size_t i = 0; i < FTabList.size(); ++i) {
-        TWinControl* c = FTabList[i];
-        keyed.emplace_back(c->FLoadedTabOrder >= 0 ? c->FLoadedTabOrder : static_cast<int>(i), c);
-        c->FLoadedTabOrder = -1;
+    const int n = static_cast<int>(FTabList.size());
+    std::vector<TWinControl*> places(FTabList.size(), nullptr);
+    std::vector<std::pair<int, size_t>> asked;  // stored order, creation index
+    for (size_t i = 0; i < FTabList.size(); ++i)
+        if (FTabList[i]->FLoadedTabOrder >= 0) asked.emplace_back(FTabList[i]->FLoadedTabOrder, i);
+    std::sort(asked.begin(), asked.end());
+    for (const auto& [order, i] : asked) {
+        int at = std::min(order, n - 1), up = at;
+        while (up < n && places[static_cast<size_t>(up)]) ++up;
+        if (up < n)
+            at = up;
+        else
+            while (places[static_cast<size_t>(at)]) --at;
+        places[static_cast<size_t>(at)] = FTabList[i];
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<int, TWinControl*>& a, const std::pair<int, TWinControl*>& b) {
-                         return a.first < b.first;
-                     });
-    for (size_t i = 0; i < keyed.size(); ++i) FTabList[i] = keyed[i].second;
+    size_t free = 0;
+    for (TWinControl* c : FTabList) {
+        if (c->FLoadedTabOrder < 0) {
+            while (places[free]) ++free;
+            places[free] = c;
+        }
+    }
+    for (TWinControl* c : FTabList) c->FLoadedTabOrder = -1;
+    FTabList = std::move(places);
 }
 
 bool TWinControl::CanFocus() const

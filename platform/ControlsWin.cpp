@@ -20,9 +20,6 @@ TWinControl* gCreatingControl = nullptr;
 // Window messages being handled on this (the user-interface) thread, nested.
 int gDispatchDepth = 0;
 
-// The text handed to the tip last; it must outlive the notification.
-std::string gHintText;
-
 // Registered window classes made from system classes: their own procedure.
 std::map<std::string, WNDPROC> gSysClassProcs;
 
@@ -244,6 +241,7 @@ void TWinControl::InsertControl(TControl* c)
         if (FHandle && c->FVisible) static_cast<TWinControl*>(c)->HandleNeeded();
     } else {
         c->Invalidate();
+        UpdateHintTool();
     }
     if (c->FAlign != alNone) AlignControls();
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
@@ -262,6 +260,7 @@ void TWinControl::RemoveControl(TControl* c)
                    FTabList.end());
     FControls.erase(std::remove(FControls.begin(), FControls.end(), c), FControls.end());
     c->FParent = nullptr;
+    UpdateHintTool();  // a windowless child that showed hints went
     if (c == FClickedControl) FClickedControl = nullptr;
     if (c == FMouseTarget) FMouseTarget = nullptr;
     if (c == FCaptureControl) {
@@ -538,13 +537,7 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
         if (hdr && hdr->code == TTN_GETDISPINFOA && hdr->hwndFrom && hdr->hwndFrom == gHintWindow.Existing()) {
-            auto* info = reinterpret_cast<NMTTDISPINFOA*>(hdr);
-            const TControl* c = this;
-            while (c && c->GetHint().empty()) c = c->GetParent();
-            gHintText = GetShowHint() && c ? GetShortHint(c->GetHint()) : std::string();
-            info->lpszText = &gHintText[0];
-            info->szText[0] = '\0';
-            info->hinst = nullptr;
+            AnswerHint(hdr);
             Message.Result = 0;
             return;
         }

@@ -32,6 +32,16 @@ void PumpFor(DWORD ms)
 
 bool PumpUntil(const std::function<bool()>& pred, DWORD ms) { return Application->RunUntil(pred, ms); }
 
+bool PollUntil(const std::function<bool()>& pred, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return pred();
+        if (PumpUntil(pred, std::min<DWORD>(20, ms - elapsed))) return true;
+    }
+}
+
 std::string Hex(const std::string& s)
 {
     std::string out;
@@ -115,6 +125,22 @@ HWND OpenMenuWindow()
     };
     HWND found = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &Find::Proc, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND ToolTipWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM out) {
+            char cls[64];
+            GetClassNameA(h, cls, sizeof cls);
+            if (lstrcmpiA(cls, "tooltips_class32") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

@@ -17,6 +17,9 @@ double NowMs();
 void PumpFor(DWORD ms);
 // Runs the message loop until pred holds or ms pass; true if it held.
 bool PumpUntil(const std::function<bool()>& pred, DWORD ms);
+// The same, asking pred every 20 ms also while no message comes: for what
+// the screen shows.
+bool PollUntil(const std::function<bool()>& pred, DWORD ms);
 
 // Bytes of a text as the programs hold it (Shift-JIS), written as hex escapes
 // so the comparison does not depend on the compiler's charset options.
@@ -38,6 +41,9 @@ void SendMouse(DWORD flags, int x = 0, int y = 0);
 
 // The open pop-up menu's window (the system's menu class) of this thread, or null.
 HWND OpenMenuWindow();
+
+// The program's tool-tip window (made by this thread), or null.
+HWND ToolTipWindow();
 
 // A stand-in for the system's beep that counts the beeps in gBeeps.
 extern int gBeeps;

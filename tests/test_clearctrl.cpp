@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "OwnDemoTest.h"
+#include "RBtn.h"
 #include "StdCtrls.h"
 #include "TestUtil.h"
 
@@ -79,6 +81,9 @@ void OpaquePicture(TPicture& pic, TColor fill)
 }
 
 TColor Pixel(TBitmap* b, int x, int y) { return b->PixelColor(x, y); }
+
+// What the screen shows at a client point of c.
+TColor Shown(TControl* c, int x, int y) { return ScreenPixel(ScreenOf(c, x, y)); }
 
 TEST(ClearControl, EmptyControlShowsNothingAndChildrenJoinItsRegion)
 {
@@ -346,6 +351,69 @@ TEST(ClearControl, FormOutlineFollowsThePanelWhereverItSits)
     EXPECT_FALSE(HasWindowRgn(form->Handle()));
 }
 
+// When the panel that shaped a form goes away, freed or put elsewhere, the
+// form gets its whole window back; one shaped by another panel since keeps
+// that panel's outline.
+TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
+{
+    const TColor kForm = 0x30A030;
+    struct Case {
+        const char* what;
+        bool secondShapes;  // a second panel shapes the form after the first
+        std::function<void(TClearPanel* first, TForm* other)> remove;
+    } cases[] = {
+        {"freed", false, [](TClearPanel* p, TForm*) { delete p; }},
+        {"put on another form", false, [](TClearPanel* p, TForm* other) { p->SetParent(other); }},
+        {"taken off the form", false, [](TClearPanel* p, TForm*) { p->SetParent(nullptr); }},
+        {"freed after another shaped the form", true, [](TClearPanel* p, TForm*) { delete p; }},
+    };
+    auto form = PlainForm();
+    form->SetColor(kForm);
+    auto other = PlainForm();
+    other->SetLeft(500);
+    form->Show();
+    other->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* first = new TClearPanel(form.get());
+        first->SetParent(form.get());
+        first->SetCaption("X");
+        first->SetLeft(10);
+        first->SetTop(10);
+        TClearPanel* second = nullptr;
+        if (c.secondShapes) {
+            second = new TClearPanel(form.get());
+            second->SetParent(form.get());
+            second->SetCaption("Y");
+            second->SetLeft(150);
+            second->SetTop(100);
+        }
+        SetForegroundWindow(form->Handle());
+        PumpFor(100);
+        first->SetFormTrans(true);
+        ASSERT_TRUE(PollUntil([&] { return HasWindowRgn(form->Handle()); }, 3000));
+        RECT kept{0, 0, 0, 0};
+        if (second) {
+            RECT was = WindowRgnBox(form->Handle());
+            second->SetFormTrans(true);
+            ASSERT_TRUE(PollUntil([&] { return Str(WindowRgnBox(form->Handle())) != Str(was); }, 3000));
+            kept = WindowRgnBox(form->Handle());
+        }
+        // A point of the form far from either panel, cut away while the form is shaped.
+        ASSERT_TRUE(PollUntil([&] { return Shown(form.get(), 290, 5) != kForm; }, 3000));
+        c.remove(first, other.get());
+        if (second) {
+            // Freeing acts at once; 200 ms lets a composition that it may
+            // have asked for run too: the outline must stay the second panel's.
+            PumpFor(200);
+            EXPECT_EQ(Str(WindowRgnBox(form->Handle())), Str(kept));
+            delete second;
+        }
+        EXPECT_TRUE(PollUntil([&] { return !HasWindowRgn(form->Handle()); }, 3000));
+        EXPECT_TRUE(PollUntil([&] { return Shown(form.get(), 290, 5) == kForm; }, 3000));
+    }
+}
+
 // A windowed child that paints itself in one colour.
 class TSolid : public TCustomControl {
 public:
@@ -360,9 +428,6 @@ protected:
         Canvas()->FillRect(GetClientRect());
     }
 };
-
-// What the screen shows at a client point of c.
-TColor Shown(TControl* c, int x, int y) { return ScreenPixel(ScreenOf(c, x, y)); }
 
 // The panel's region follows its children: where a hidden child was, the
 // form shows through (not the panel's transparent colour); a child moved or
@@ -412,6 +477,138 @@ TEST(ClearControl, RegionFollowsItsChildrenOnTheScreen)
         PumpUntil([&] { return Shown(panel, s.x, s.y) == s.expect; }, 3000);
         EXPECT_EQ(Shown(panel, s.x, s.y), s.expect) << s.what;
         EXPECT_NE(Shown(panel, s.x, s.y), static_cast<TColor>(clFuchsia)) << s.what;
+    }
+}
+
+// What the screen shows of a control's client rectangle (0, 0, w, h).
+std::unique_ptr<TBitmap> Grab(TControl* c, int w, int h)
+{
+    auto shot = std::make_unique<TBitmap>();
+    shot->SetPixelFormat(pf24bit);
+    shot->SetSize(w, h);
+    POINT o = ScreenOf(c, 0, 0);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shot->Canvas()->GetHandle(), 0, 0, w, h, screen, o.x, o.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+// The box of the pixels of shot that are not the colour c; empty for none.
+RECT BoxOfAllBut(TBitmap* shot, TColor c)
+{
+    RECT box{shot->GetWidth(), shot->GetHeight(), 0, 0};
+    for (int y = 0; y < shot->GetHeight(); ++y)
+        for (int x = 0; x < shot->GetWidth(); ++x)
+            if (shot->PixelColor(x, y) != c) {
+                box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return IsRectEmpty(&box) ? RECT{0, 0, 0, 0} : box;
+}
+
+int CountOf(TBitmap* shot, TColor c)
+{
+    int n = 0;
+    for (int y = 0; y < shot->GetHeight(); ++y)
+        for (int x = 0; x < shot->GetWidth(); ++x) n += shot->PixelColor(x, y) == c;
+    return n;
+}
+
+// A glyph of a shaped button: the bottom-left pixel's colour (white) is left
+// out; the colour fills the rectangle r.
+std::unique_ptr<TBitmap> GlyphOf(int w, int h, RECT r, TColor colour)
+{
+    auto g = std::make_unique<TBitmap>();
+    g->SetPixelFormat(pf24bit);
+    g->SetSize(w, h);
+    g->Canvas()->Brush->Color = clWhite;
+    g->Canvas()->FillRect(RECT{0, 0, w, h});
+    g->Canvas()->Brush->Color = colour;
+    g->Canvas()->FillRect(r);
+    return g;
+}
+
+// Shaped by the pixels its windowless children paint, the panel follows what
+// they paint: a new caption, font, colour or picture is seen as it is, and
+// nothing of the old one stays behind in the transparent colour.
+TEST(ClearControl, RegionFollowsWhatItsChildrenPaintOnTheScreen)
+{
+    const TColor kForm = 0x30A030, kInk = 0x2050E0, kBack = 0xE0C020, kGlyph = 0x0030C0;
+    auto form = PlainForm(400, 220);
+    form->SetColor(kForm);
+    auto* panel = new TClearPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetAutoSize(false);
+    panel->SetBounds(10, 10, 380, 200);
+    panel->SetChildGraphicsTrans(true);
+    auto* text = new TLabel(form.get());
+    text->SetTransparent(true);
+    text->SetAutoSize(false);
+    text->SetBounds(10, 10, 200, 60);
+    text->SetParentFont(false);
+    text->GetFont()->Height = -20;
+    text->GetFont()->Style = 1u << fsBold;
+    text->GetFont()->Color = kInk;
+    text->GetFont()->Changed();
+    text->SetCaption("I");
+    text->SetParent(panel);
+    // An opaque label in the transparent colour and without a caption: none of it is shown.
+    auto* box = new TLabel(form.get());
+    box->SetAutoSize(false);
+    box->SetColor(clFuchsia);
+    box->SetBounds(250, 10, 60, 30);
+    box->SetParent(panel);
+    // A shaped button whose second glyph is larger than the first.
+    auto small = GlyphOf(40, 30, RECT{0, 0, 8, 8}, kGlyph), large = GlyphOf(40, 30, RECT{0, 0, 40, 29}, kGlyph);
+    auto* button = new TRBtn(form.get());
+    button->SetParent(panel);
+    button->SetBounds(10, 120, 40, 30);
+    button->SetGlyph(1, small.get());
+    button->SetGlyph(2, large.get());
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    PumpFor(200);
+
+    auto shot = [&] { return Grab(text, 200, 60); };
+    RECT ink;
+    ASSERT_TRUE(PollUntil([&] { return !IsRectEmpty(&(ink = BoxOfAllBut(shot().get(), kForm))); }, 3000));
+    ASSERT_LT(ink.right - ink.left, 15) << Str(ink);  // the narrow letter
+    EXPECT_EQ(Shown(box, 30, 15), kForm);
+    EXPECT_EQ(Shown(button, 30, 20), kForm);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> seen;
+    } steps[] = {
+        {"new caption: the new letters show, no trace of the old one",
+         [&] { text->SetCaption("WWWW"); },
+         [&] {
+             auto s = shot();
+             RECT now = BoxOfAllBut(s.get(), kForm);
+             return now.right > ink.right + 20 && CountOf(s.get(), clFuchsia) == 0;
+         }},
+        {"larger font: the letters reach further down",
+         [&] {
+             ink = BoxOfAllBut(shot().get(), kForm);
+             text->GetFont()->Height = -40;
+             text->GetFont()->Changed();
+         },
+         [&] {
+             auto s = shot();
+             return BoxOfAllBut(s.get(), kForm).bottom > ink.bottom + 8 && CountOf(s.get(), clFuchsia) == 0;
+         }},
+        {"new colour: the whole label shows", [&] { box->SetColor(kBack); },
+         [&] { return Shown(box, 30, 15) == kBack && Shown(box, 58, 28) == kBack; }},
+        {"other glyph: its whole picture shows", [&] { button->SetToggle(true); },
+         [&] { return Shown(button, 30, 20) == kGlyph; }},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_TRUE(PollUntil(s.seen, 3000)) << s.what << "; the letters' box on the screen "
+                                             << Str(BoxOfAllBut(shot().get(), kForm)) << ", " << Str(ink)
+                                             << " before, in the transparent colour: "
+                                             << CountOf(shot().get(), clFuchsia) << " pixels";
     }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
+#include <string>
 
 #include "ELIEDIT.h"
 #include "Forms.h"
@@ -132,6 +134,52 @@ TEST_F(EllipsisEditTest, DisablingTheEditDisablesTheButtonUntilItIsEnabledAgain)
     EXPECT_FALSE(edit->GetButton()->GetEnabled());
     edit->SetEnabled(true);
     EXPECT_TRUE(edit->GetEllipsisEnabled());
+}
+
+// The text of the tool tip on the screen, "" while none is shown.
+std::string ShownTip()
+{
+    HWND tip = ToolTipWindow();
+    if (!tip || !IsWindowVisible(tip)) return "";
+    char text[256] = "";
+    GetWindowTextA(tip, text, sizeof text);
+    return text;
+}
+
+// The tip shows the hint of the control under the mouse: the button's
+// (EllipsisHint) over the button, the edit's over the text, changing as
+// the mouse goes from one to the other.
+TEST_F(EllipsisEditTest, TipShowsTheHintOfWhatIsUnderTheMouse)
+{
+    edit->SetHint("パスの欄");
+    edit->SetShowHint(true);
+    ASSERT_TRUE(ToolTipWindow());
+    // A tip left open long enough closes by itself and opens again with
+    // whatever is under the mouse then: kept open, it must change on its own.
+    SendMessageA(ToolTipWindow(), TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+    auto hover = [&](POINT p) {
+        MoveMouse(p.x, p.y);
+        PumpFor(50);
+        MoveMouse(p.x + 1, p.y);
+    };
+    const POINT text = ScreenOf(edit, 20, 8), button = OnButton();
+    const std::string editHint = "パスの欄", buttonHint = "ファイルを選ぶ";
+    hover(text);
+    EXPECT_TRUE(PollUntil([&] { return ShownTip() == editHint; }, 4000)) << Hex(ShownTip());
+    hover(button);
+    EXPECT_TRUE(PollUntil([&] { return ShownTip() == buttonHint; }, 4000)) << Hex(ShownTip());
+    hover(text);
+    EXPECT_TRUE(PollUntil([&] { return ShownTip() == editHint; }, 4000)) << Hex(ShownTip());
+
+    // The button alone shows hints: only over the button is there a tip.
+    edit->SetShowHint(false);
+    edit->GetButton()->SetShowHint(true);
+    hover(button);
+    EXPECT_TRUE(PollUntil([&] { return ShownTip() == buttonHint; }, 4000)) << Hex(ShownTip());
+    hover(text);
+    // Three times the tip's delay (500 ms) and more: long enough for a tip to open.
+    PumpFor(1800);
+    EXPECT_EQ(Hex(ShownTip()), "");
 }
 
 TEST(EllipsisEditScale, ScalesPlaceSizeAndFontIgnoresABadDivisor)

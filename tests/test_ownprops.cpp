@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Btn.h"
 #include "ClearCtrl.h"
@@ -25,9 +26,20 @@ public:
     explicit TOwnPropsForm(TComponent* owner) : TForm(owner) {}
 };
 
+// Read from its resource, which the form compiler made from its text form;
+// or empty, for a stream written at run time.
+class TOwnParentForm : public TForm {
+public:
+    explicit TOwnParentForm(TComponent* owner, bool fromResource = true) : TForm(owner)
+    {
+        if (fromResource) ReadComponentResource(this);
+    }
+};
+
 }  // namespace
 
 PUBLISHED(TOwnPropsForm, TForm) {}
+PUBLISHED(TOwnParentForm, TForm) {}
 
 namespace {
 
@@ -134,6 +146,101 @@ TEST(OwnControlProperties, StoredSettingsReadWriteAndReadAgain)
         std::string method;
         p->GetMethod(c, method);
         EXPECT_EQ(method, e.method) << e.component << "." << e.prop;
+    }
+}
+
+// The transparent controls that follow their form's colour and font go on
+// following them through the form compiler, and through a run-time write and
+// read; one with a colour and font of its own keeps them.
+TEST(OwnControlProperties, ParentColourAndFontStayOnThroughTheFormCompiler)
+{
+    auto check = [](TForm* f, const char* when) {
+        SCOPED_TRACE(when);
+        auto* follower = dynamic_cast<TClearButton*>(f->FindComponent("Follower"));
+        auto* own = dynamic_cast<TClearButton*>(f->FindComponent("OwnLook"));
+        auto* panel = dynamic_cast<TClearPanel*>(f->FindComponent("Panel"));
+        ASSERT_TRUE(follower && own && panel);
+        EXPECT_TRUE(follower->GetParentColor());
+        EXPECT_TRUE(follower->GetParentFont());
+        EXPECT_TRUE(panel->GetParentColor());
+        EXPECT_TRUE(panel->GetParentFont());
+        EXPECT_FALSE(own->GetParentColor());
+        EXPECT_FALSE(own->GetParentFont());
+        EXPECT_EQ(follower->GetColor(), f->GetColor());
+        EXPECT_EQ(follower->GetFont()->Height, f->GetFont()->Height);
+        EXPECT_EQ(follower->GetFont()->Color, f->GetFont()->Color);
+        EXPECT_EQ(panel->GetFont()->Height, f->GetFont()->Height);
+        EXPECT_EQ(own->GetColor(), clRed);
+        EXPECT_EQ(own->GetFont()->Height, -20);
+        // Following, not merely equal: a change of the form's reaches them.
+        const TColor colour = f->GetColor() == 0x102030 ? 0x203040 : 0x102030;
+        const int height = f->GetFont()->Height == -30 ? -32 : -30;
+        f->SetColor(colour);
+        f->GetFont()->Height = height;
+        f->GetFont()->Changed();
+        EXPECT_EQ(follower->GetColor(), colour);
+        EXPECT_EQ(panel->GetColor(), colour);
+        EXPECT_EQ(follower->GetFont()->Height, height);
+        EXPECT_EQ(panel->GetFont()->Height, height);
+        EXPECT_EQ(own->GetColor(), clRed);
+        EXPECT_EQ(own->GetFont()->Height, -20);
+    };
+    TOwnParentForm compiled(nullptr);
+    check(&compiled, "compiled");
+    TMemoryStream stream;
+    TWriter(stream).WriteRootComponent(&compiled);
+    stream.SetPosition(0);
+    TOwnParentForm again(nullptr, false);
+    TReader(stream).ReadRootComponent(&again);
+    check(&again, "written and read again");
+}
+
+// Stored tab orders read back as stored, also where siblings that store none
+// (their classes publish no TabOrder) stand among them; those fill the places left.
+TEST(OwnControlProperties, StoredTabOrdersReadBackAsStored)
+{
+    // Through the form compiler: the demonstration form's transparent
+    // controls, stored before these, have no TabOrder.
+    TOwnDemo demo(nullptr);
+    EXPECT_EQ(demo.DigitBar1->GetTabOrder(), 0);
+    EXPECT_EQ(demo.CBtn1->GetTabOrder(), 1);
+    EXPECT_EQ(demo.EllipsisEdit1->GetTabOrder(), 2);
+
+    struct Child {
+        const char* cls;
+        int stored;  // -1: none stored
+        int expect;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Child> children;
+    } cases[] = {
+        {"among siblings without one",
+         {{"TClearButton", -1, 3}, {"TEllipsisEdit", 1, 1}, {"TClearPanel", -1, 4}, {"TCBtn", 0, 0}, {"TDigitBar", 2, 2}}},
+        {"one place asked twice", {{"TCBtn", 0, 0}, {"TEllipsisEdit", 0, 1}, {"TClearButton", -1, 2}}},
+        {"a place past the end", {{"TEllipsisEdit", 7, 2}, {"TClearButton", -1, 1}, {"TCBtn", 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = "object F: TForm\n";
+        for (size_t i = 0; i < c.children.size(); ++i) {
+            text += "  object C" + std::to_string(i) + ": " + c.children[i].cls + "\n";
+            if (c.children[i].stored >= 0) text += "    TabOrder = " + std::to_string(c.children[i].stored) + "\n";
+            text += "  end\n";
+        }
+        text += "end\n";
+        TForm f(nullptr);
+        TReader(ParseFormText(text, "taborder.frm")).ReadRootComponent(&f);
+        std::vector<TWinControl*> byOrder(c.children.size());
+        for (size_t i = 0; i < c.children.size(); ++i) {
+            auto* w = dynamic_cast<TWinControl*>(f.FindComponent("C" + std::to_string(i)));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->GetTabOrder(), c.children[i].expect) << "C" << i;
+            byOrder.at(static_cast<size_t>(c.children[i].expect)) = w;
+        }
+        // The focus goes round in that order.
+        for (size_t i = 0; i < byOrder.size(); ++i)
+            EXPECT_EQ(f.FindNextControl(byOrder[i], true, false, true), byOrder[(i + 1) % byOrder.size()]) << i;
     }
 }
 

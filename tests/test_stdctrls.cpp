@@ -1119,22 +1119,6 @@ public:
     }
 };
 
-HWND ToolTipWindow()
-{
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM out) {
-            char cls[64];
-            GetClassNameA(h, cls, sizeof cls);
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
-            *reinterpret_cast<HWND*>(out) = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 TEST(Hint, ToolTipShowsTheShortHintInItsLinesWhereShowHintHolds)
 {
     std::unique_ptr<TForm, TFree> f(new TForm(nullptr));
