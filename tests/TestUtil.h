@@ -13,10 +13,16 @@ extern std::vector<std::string> gErrorBox;
 // Milliseconds on the high-resolution clock.
 double NowMs();
 
-// Runs the message loop for ms milliseconds.
+// Runs the message loop for ms milliseconds. After an action, only for a
+// quiet moment: a state that must stay unchanged for that long.
 void PumpFor(DWORD ms);
-// Runs the message loop until pred holds or ms pass; true if it held.
+// Runs the message loop until pred holds or ms pass; true if it held. The
+// way to wait for a state that arrives asynchronously.
 bool PumpUntil(const std::function<bool()>& pred, DWORD ms);
+// How long a test waits for a state that arrives asynchronously (a repaint
+// that reaches the screen, a focus change, a tick, a thread's end): ample on
+// a busy machine, and spent in full only when the state never comes.
+constexpr DWORD kSettleMs = 5000;
 
 // Bytes of a text as the programs hold it (Shift-JIS), written as hex escapes
 // so the comparison does not depend on the compiler's charset options.
