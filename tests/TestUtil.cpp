@@ -32,6 +32,16 @@ void PumpFor(DWORD ms)
 
 bool PumpUntil(const std::function<bool()>& pred, DWORD ms) { return Application->RunUntil(pred, ms); }
 
+bool HandOverWaiting(DWORD ms)
+{
+    const double end = NowMs() + ms;
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) {
+        if (NowMs() > end) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 std::string Hex(const std::string& s)
 {
     std::string out;

@@ -24,6 +24,11 @@ bool PumpUntil(const std::function<bool()>& pred, DWORD ms);
 // a busy machine, and spent in full only when the state never comes.
 constexpr DWORD kSettleMs = 5000;
 
+// Whether a worker waits in the hand-over for this thread (a message sent to
+// it is pending), waited for up to ms without serving it. The look at the
+// queue counts as one: a message already there is no longer new.
+bool HandOverWaiting(DWORD ms);
+
 // Bytes of a text as the programs hold it (Shift-JIS), written as hex escapes
 // so the comparison does not depend on the compiler's charset options.
 std::string Hex(const std::string& s);

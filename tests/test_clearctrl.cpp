@@ -387,7 +387,8 @@ TEST(ClearControl, RegionFollowsItsChildrenOnTheScreen)
     label->SetParent(panel);
     form->Show();
     SetForegroundWindow(form->Handle());
-    PumpFor(200);
+    // What the screen shows follows each paint a while later.
+    PumpUntil([&] { return Shown(panel, 30, 25) == kChild && Shown(panel, 120, 20) == kLabel; }, kSettleMs);
     ASSERT_EQ(Shown(panel, 30, 25), kChild);
     ASSERT_EQ(Shown(panel, 120, 20), kLabel);
 
@@ -407,7 +408,7 @@ TEST(ClearControl, RegionFollowsItsChildrenOnTheScreen)
     };
     for (const Step& s : steps) {
         s.act();
-        PumpFor(200);
+        PumpUntil([&] { return Shown(panel, s.x, s.y) == s.expect; }, kSettleMs);
         EXPECT_EQ(Shown(panel, s.x, s.y), s.expect) << s.what;
         EXPECT_NE(Shown(panel, s.x, s.y), static_cast<TColor>(clFuchsia)) << s.what;
     }
@@ -480,7 +481,7 @@ TEST_F(DemoForm, DraggingThePanelMovesTheFormExactly)
         PumpFor(60);
     }
     LeftUp();
-    PumpFor(150);
+    PumpUntil([&] { return form->GetLeft() == left + 30 && form->GetTop() == top + 20; }, kSettleMs);
     EXPECT_EQ(form->GetLeft(), left + 30);
     EXPECT_EQ(form->GetTop(), top + 20);
     EXPECT_FALSE(p->GetDragging());
@@ -491,9 +492,12 @@ TEST_F(DemoForm, DisabledButtonStaysGrey)
     TClearButton* b = form->ClearButton2;
     const int x = b->GetWidth() - 20, y = b->GetHeight() / 2;
     TColor grey = b->GetDisabledImage()->PixelColor(x, y);
+    PumpUntil([&] { return ScreenPixel(ScreenOf(b, x, y)) == grey; }, kSettleMs);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), grey);
     At(b, x, y);
     LeftDown();
+    // Nothing may change: a hot or pressed look would be painted within this
+    // time, and shown once the loop has gone idle at its end.
     PumpFor(100);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), grey);
     LeftUp();
@@ -512,7 +516,8 @@ TEST_F(DemoForm, HotLookAfterAClickWithTheCursorStillOver)
     LeftDown();
     PumpFor(100);
     LeftUp();
-    PumpFor(250);
+    PumpUntil([&] { return form->Clicks == 1 && ScreenPixel(ScreenOf(b, x, y)) == b->GetHotImage()->PixelColor(x, y); },
+              kSettleMs);
     EXPECT_EQ(form->Clicks, 1);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), b->GetHotImage()->PixelColor(x, y));
 }
@@ -522,10 +527,11 @@ TEST_F(DemoForm, HotLookUnderTheMouse)
     TClearButton* b = form->ClearButton1;
     const int x = b->GetWidth() - 12, y = b->GetHeight() / 2;
     At(b, x, y);
-    PumpFor(150);
+    PumpUntil([&] { return ScreenPixel(ScreenOf(b, x, y)) == b->GetHotImage()->PixelColor(x, y); }, kSettleMs);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), b->GetHotImage()->PixelColor(x, y));
+    // The leave comes from the system's tracking timer.
     At(b, b->GetWidth() + 40, y);
-    PumpFor(150);
+    PumpUntil([&] { return ScreenPixel(ScreenOf(b, x, y)) == b->GetNormalImage()->PixelColor(x, y); }, kSettleMs);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), b->GetNormalImage()->PixelColor(x, y));
 }
 
@@ -551,10 +557,13 @@ TEST_F(DemoForm, MenuOpenedDuringAPressLeavesNoPressedLook)
     LeftDown();
     PumpFor(600);
     LeftUp();
+    // No click and no pressed look may follow: the release is handled within
+    // this time.
     PumpFor(200);
     EXPECT_FALSE(b->GetPressedShown());
     EXPECT_EQ(form->Clicks, 0);
     b->Repaint();
+    PumpFor(0);  // idle once, so the screen shows the paint
     EXPECT_NE(ScreenPixel(ScreenOf(b, x, y)), b->GetPressedImage()->PixelColor(x, y));
 }
 
