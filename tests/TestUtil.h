@@ -24,6 +24,11 @@ bool PumpUntil(const std::function<bool()>& pred, DWORD ms);
 // a busy machine, and spent in full only when the state never comes.
 constexpr DWORD kSettleMs = 5000;
 
+// Polls pred every 10 ms until it holds or ms pass, serving no message (for
+// another thread, or where serving would change what is waited for); true if
+// it held.
+bool SleepUntil(const std::function<bool()>& pred, DWORD ms);
+
 // Whether a worker waits in the hand-over for this thread (a message sent to
 // it is pending), waited for up to ms without serving it. The look at the
 // queue counts as one: a message already there is no longer new.

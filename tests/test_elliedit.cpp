@@ -69,7 +69,7 @@ TEST_F(EllipsisEditTest, ClickOnTheDotsRaisesTheEventAndFocusesTheEdit)
     PumpFor(100);
     LeftDown();
     LeftUp();
-    PumpFor(200);
+    PumpUntil([&] { return form->EllipsisClicks == 1 && edit->Focused(); }, kSettleMs);
     EXPECT_EQ(form->EllipsisClicks, 1);
     EXPECT_EQ(form->EllipsisSender, edit);
     EXPECT_TRUE(edit->Focused());
@@ -80,7 +80,8 @@ TEST_F(EllipsisEditTest, ClickOnTheDotsRaisesTheEventAndFocusesTheEdit)
     PumpFor(50);
     SendMouse(MOUSEEVENTF_MIDDLEDOWN);
     SendMouse(MOUSEEVENTF_MIDDLEUP);
-    PumpFor(200);
+    // The focus comes with the press; by then a click event would have come too.
+    PumpUntil([&] { return edit->Focused(); }, kSettleMs);
     EXPECT_EQ(form->EllipsisClicks, 1);
     EXPECT_TRUE(edit->Focused());
 
@@ -94,7 +95,7 @@ TEST_F(EllipsisEditTest, TabSelectsAllAClickDoesNot)
     form->CBtn1->SetFocus();
     PumpFor(50);
     PressKey(VK_TAB);
-    PumpFor(200);
+    PumpUntil([&] { return edit->Focused(); }, kSettleMs);
     ASSERT_TRUE(edit->Focused());
     EXPECT_EQ(edit->GetSelStart(), 0);
     EXPECT_EQ(edit->GetSelLength(), static_cast<int>(edit->GetText().size()));
@@ -106,7 +107,8 @@ TEST_F(EllipsisEditTest, TabSelectsAllAClickDoesNot)
     PumpFor(80);
     LeftDown();
     LeftUp();
-    PumpFor(200);
+    PumpUntil([&] { return edit->Focused(); }, kSettleMs);
+    PumpFor(50);  // the release, after the press that focused it
     ASSERT_TRUE(edit->Focused());
     EXPECT_EQ(edit->GetSelLength(), 0);
 }
@@ -116,11 +118,11 @@ TEST_F(EllipsisEditTest, IBeamOverTheTextOwnCursorOverTheButton)
     edit->Cursor = crHandPoint;
     POINT t = ScreenOf(edit, 20, 8);
     MoveMouse(t.x, t.y);
-    PumpFor(150);
+    PumpUntil([] { return GetCursor() == LoadCursorA(nullptr, IDC_IBEAM); }, kSettleMs);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
     POINT b = OnButton();
     MoveMouse(b.x, b.y);
-    PumpFor(150);
+    PumpUntil([] { return GetCursor() == LoadCursorA(nullptr, IDC_HAND); }, kSettleMs);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
 }
 

@@ -162,7 +162,7 @@ TEST_F(SoundBox, DestroyingWaitsForTheSoundAndGivesNoFinalToADyingOwner)
     box->OnFinal = [&](TObject*) { ++finals; };
     box->Play();
     // The sound under way, however late its thread starts.
-    ASSERT_TRUE(PumpUntil([] { return !Calls().empty(); }, kSettleMs));
+    ASSERT_TRUE(SleepUntil([] { return !Calls().empty(); }, kSettleMs));
     FreeComponent(owner);
     const double returned = NowMs();
     // Not cut short: the destructor returns after the sound's end.

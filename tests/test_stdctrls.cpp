@@ -69,16 +69,6 @@ private:
     std::thread FThread;
 };
 
-// Waits (on another thread) until pred holds, at most ms.
-bool WaitFor(const std::function<bool()>& pred, DWORD ms)
-{
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > ms) return false;
-        Sleep(10);
-    }
-    return true;
-}
 
 // Keys go to the foreground window: the form's comes to the front first.
 bool BringToForeground(TForm* f)
@@ -1009,7 +999,7 @@ TEST_F(StdForm, RealEnterPressesTheFocusedButtonAndEscDoesNothing)
     TModalResult result;
     {
         TInputThread input([&] {
-            if (!WaitFor([&] { return dialog.load() && GetForegroundWindow() == dialog.load(); }, 5000)) return;
+            if (!SleepUntil([&] { return dialog.load() && GetForegroundWindow() == dialog.load(); }, 5000)) return;
             Sleep(200);
             Press(VK_ESCAPE);
             // Quiet: a dialog that Esc closed would be gone well within this time.
@@ -1333,9 +1323,9 @@ TEST(OpenDialog, TheRealDialogIsClosedFromAnotherThreadAndTicksGoOnMeanwhile)
         {
             TInputThread closer([&] {
                 HWND dlg = nullptr;
-                if (!WaitFor([&] { return (dlg = FindDialog(ui, "kz open test")) != nullptr; }, 15000)) return;
+                if (!SleepUntil([&] { return (dlg = FindDialog(ui, "kz open test")) != nullptr; }, 15000)) return;
                 // Five ticks while the dialog runs: 250 ms on a quiet machine.
-                WaitFor([&] { return ticks.load() >= 5; }, kSettleMs);
+                SleepUntil([&] { return ticks.load() >= 5; }, kSettleMs);
                 ticksSeen = ticks.load();
                 PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(c.command, BN_CLICKED), 0);
             });
@@ -1466,7 +1456,7 @@ TEST(StdFormData, TheCompiledDialogLoadsAndWritesBackTheSameStream)
     TModalResult result;
     {
         TInputThread input([&] {
-            if (!WaitFor([&] { return GetForegroundWindow() == dialog.load(); }, 5000)) return;
+            if (!SleepUntil([&] { return GetForegroundWindow() == dialog.load(); }, 5000)) return;
             Sleep(200);
             Press(VK_RETURN);
         });
