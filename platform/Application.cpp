@@ -77,7 +77,11 @@ DWORD TApplication::WaitServing(HANDLE h, DWORD timeoutMs)
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
         DWORD left = timeoutMs == INFINITE ? INFINITE : (elapsed >= timeoutMs ? 0 : timeoutMs - elapsed);
-        DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_SENDMESSAGE);
+        // Woken by any sent message waiting, also one the queue has already
+        // been looked at for since it came: without MWMO_INPUTAVAILABLE only
+        // messages new since that look wake it, and a worker whose hand-over
+        // came before then would wait with this thread for the whole timeout.
+        DWORD r = MsgWaitForMultipleObjectsEx(1, &h, left, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
         if (r == WAIT_OBJECT_0 + 1) {
             // Dispatches the sent messages only; posted input stays queued.
             MSG m;

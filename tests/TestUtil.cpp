@@ -30,16 +30,31 @@ void PumpFor(DWORD ms)
     Application->RunUntil([] { return false; }, ms);
 }
 
-bool PumpUntil(const std::function<bool()>& pred, DWORD ms) { return Application->RunUntil(pred, ms); }
-
-bool PollUntil(const std::function<bool()>& pred, DWORD ms)
+bool PumpUntil(const std::function<bool()>& pred, DWORD ms)
 {
-    const DWORD start = GetTickCount();
+    // Asked every 20 ms as well as after each message: what another thread
+    // changes, or what reaches the screen, brings no message of its own.
+    const double end = NowMs() + ms;
     for (;;) {
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= ms) return pred();
-        if (PumpUntil(pred, std::min<DWORD>(20, ms - elapsed))) return true;
+        const double left = end - NowMs();
+        if (left <= 0) return pred();
+        if (Application->RunUntil(pred, static_cast<DWORD>(std::min(left, 20.0)) + 1)) return true;
     }
+}
+
+bool SleepUntil(const std::function<bool()>& pred, DWORD ms)
+{
+    const double end = NowMs() + ms;
+    while (!pred()) {
+        if (NowMs() > end) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+bool HandOverWaiting(DWORD ms)
+{
+    return SleepUntil([] { return (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; }, ms);
 }
 
 std::string Hex(const std::string& s)

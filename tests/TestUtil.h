@@ -13,13 +13,26 @@ extern std::vector<std::string> gErrorBox;
 // Milliseconds on the high-resolution clock.
 double NowMs();
 
-// Runs the message loop for ms milliseconds.
+// Runs the message loop for ms milliseconds. After an action, only for a
+// quiet moment: a state that must stay unchanged for that long.
 void PumpFor(DWORD ms);
-// Runs the message loop until pred holds or ms pass; true if it held.
+// Runs the message loop until pred holds or ms pass; true if it held. The
+// way to wait for a state that arrives asynchronously.
 bool PumpUntil(const std::function<bool()>& pred, DWORD ms);
-// The same, asking pred every 20 ms also while no message comes: for what
-// the screen shows.
-bool PollUntil(const std::function<bool()>& pred, DWORD ms);
+// How long a test waits for a state that arrives asynchronously (a repaint
+// that reaches the screen, a focus change, a tick, a thread's end): ample on
+// a busy machine, and spent in full only when the state never comes.
+constexpr DWORD kSettleMs = 5000;
+
+// Polls pred every 10 ms until it holds or ms pass, serving no message (for
+// another thread, or where serving would change what is waited for); true if
+// it held.
+bool SleepUntil(const std::function<bool()>& pred, DWORD ms);
+
+// Whether a worker waits in the hand-over for this thread (a message sent to
+// it is pending), waited for up to ms without serving it. The look at the
+// queue counts as one: a message already there is no longer new.
+bool HandOverWaiting(DWORD ms);
 
 // Bytes of a text as the programs hold it (Shift-JIS), written as hex escapes
 // so the comparison does not depend on the compiler's charset options.

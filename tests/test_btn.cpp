@@ -102,11 +102,12 @@ TEST(GlyphPool, FreedPoolLeavesItsButtonsShowingNothing)
     b->SetPool(pool);
     EXPECT_EQ(a->GetWidth(), 20);
     form->Show();
-    PumpFor(100);
+    PumpFor(100);  // the first paints, with the pool
     EXPECT_EQ(a->GetCurGlyph()->PixelColor(2, 2), kGlyphColor[0]);
     delete pool;
     a->Repaint();
     b->Repaint();
+    // Repaints that would reach a freed pool run now, if they are queued.
     PumpFor(50);
     EXPECT_EQ(a->GetPool(), nullptr);
     EXPECT_TRUE(a->GetCurGlyph()->Empty());
@@ -188,19 +189,20 @@ TEST_F(ImageButtonOnForm, MouseAndFocusShowTheInGlyph)
     TBitmap* offIn = form->CBIPool1->GetGlyph(3);
     POINT p = ScreenOf(b, 30, 11);
     MoveMouse(p.x, p.y);
-    PumpFor(200);
+    // The look changes as the move is handled; the screen shows it a while later.
+    PumpUntil([&] { return ScreenPixel(ScreenOf(b, 1, 1)) == offIn->PixelColor(1, 1); }, kSettleMs);
     EXPECT_EQ(b->GetCurIndex(), 3);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, 1, 1)), offIn->PixelColor(1, 1));
     // Leaving the window is told by the system's own tracking timer, which
     // under load can take longer than a move inside the window.
     MoveMouse(1000, 900);
-    EXPECT_TRUE(PumpUntil([&] { return b->GetCurIndex() == 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return b->GetCurIndex() == 0; }, kSettleMs));
 
     // Focus from the keyboard: Tab from the digit bar.
     form->DigitBar1->SetFocus();
     PumpFor(50);
     PressKey(VK_TAB);
-    PumpFor(200);
+    PumpUntil([&] { return b->Focused() && ScreenPixel(ScreenOf(b, 1, 1)) == offIn->PixelColor(1, 1); }, kSettleMs);
     ASSERT_TRUE(b->Focused());
     EXPECT_EQ(b->GetCurIndex(), 3);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, 1, 1)), offIn->PixelColor(1, 1));
@@ -208,6 +210,8 @@ TEST_F(ImageButtonOnForm, MouseAndFocusShowTheInGlyph)
     TCBtn* d = form->CBtn3;
     p = ScreenOf(d, 30, 11);
     MoveMouse(p.x, p.y);
+    // Nothing changes to wait for: the move is handled within this time even
+    // on a busy machine, and a hot look would show by then.
     PumpFor(200);
     EXPECT_EQ(d->GetCurIndex(), 2);
 }
@@ -217,11 +221,13 @@ TEST_F(ImageButtonOnForm, AClickLetsTheOwnerCheckTheButton)
     TBtn* b = form->Btn1;
     POINT p = ScreenOf(b, 20, 11);
     MoveMouse(p.x, p.y);
-    PumpFor(150);
+    PumpUntil([&] { return b->GetCurIndex() == 3; }, kSettleMs);
     EXPECT_EQ(b->GetCurIndex(), 3);
     LeftDown();
     LeftUp();
-    PumpFor(200);
+    PumpUntil([&] {
+        return b->GetChecked() && ScreenPixel(ScreenOf(b, 30, 11)) == b->GetGlyph(1)->PixelColor(30, 11);
+    }, kSettleMs);
     EXPECT_TRUE(b->GetChecked());
     EXPECT_EQ(b->GetCurIndex(), 1);  // hot and checked, no Glyph5: Glyph2
     EXPECT_EQ(ScreenPixel(ScreenOf(b, 30, 11)), b->GetGlyph(1)->PixelColor(30, 11));

@@ -391,16 +391,16 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
         SetForegroundWindow(form->Handle());
         PumpFor(100);
         first->SetFormTrans(true);
-        ASSERT_TRUE(PollUntil([&] { return HasWindowRgn(form->Handle()); }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return HasWindowRgn(form->Handle()); }, 3000));
         RECT kept{0, 0, 0, 0};
         if (second) {
             RECT was = WindowRgnBox(form->Handle());
             second->SetFormTrans(true);
-            ASSERT_TRUE(PollUntil([&] { return Str(WindowRgnBox(form->Handle())) != Str(was); }, 3000));
+            ASSERT_TRUE(PumpUntil([&] { return Str(WindowRgnBox(form->Handle())) != Str(was); }, 3000));
             kept = WindowRgnBox(form->Handle());
         }
         // A point of the form far from either panel, cut away while the form is shaped.
-        ASSERT_TRUE(PollUntil([&] { return Shown(form.get(), 290, 5) != kForm; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return Shown(form.get(), 290, 5) != kForm; }, 3000));
         c.remove(first, other.get());
         if (second) {
             // Freeing acts at once; 200 ms lets a composition that it may
@@ -409,8 +409,8 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
             EXPECT_EQ(Str(WindowRgnBox(form->Handle())), Str(kept));
             delete second;
         }
-        EXPECT_TRUE(PollUntil([&] { return !HasWindowRgn(form->Handle()); }, 3000));
-        EXPECT_TRUE(PollUntil([&] { return Shown(form.get(), 290, 5) == kForm; }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return !HasWindowRgn(form->Handle()); }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return Shown(form.get(), 290, 5) == kForm; }, 3000));
     }
 }
 
@@ -452,7 +452,8 @@ TEST(ClearControl, RegionFollowsItsChildrenOnTheScreen)
     label->SetParent(panel);
     form->Show();
     SetForegroundWindow(form->Handle());
-    PumpFor(200);
+    // What the screen shows follows each paint a while later.
+    PumpUntil([&] { return Shown(panel, 30, 25) == kChild && Shown(panel, 120, 20) == kLabel; }, kSettleMs);
     ASSERT_EQ(Shown(panel, 30, 25), kChild);
     ASSERT_EQ(Shown(panel, 120, 20), kLabel);
 
@@ -474,7 +475,7 @@ TEST(ClearControl, RegionFollowsItsChildrenOnTheScreen)
     };
     for (const Step& s : steps) {
         s.act();
-        PumpUntil([&] { return Shown(panel, s.x, s.y) == s.expect; }, 3000);
+        PumpUntil([&] { return Shown(panel, s.x, s.y) == s.expect; }, kSettleMs);
         EXPECT_EQ(Shown(panel, s.x, s.y), s.expect) << s.what;
         EXPECT_NE(Shown(panel, s.x, s.y), static_cast<TColor>(clFuchsia)) << s.what;
     }
@@ -571,7 +572,7 @@ TEST(ClearControl, RegionFollowsWhatItsChildrenPaintOnTheScreen)
 
     auto shot = [&] { return Grab(text, 200, 60); };
     RECT ink;
-    ASSERT_TRUE(PollUntil([&] { return !IsRectEmpty(&(ink = BoxOfAllBut(shot().get(), kForm))); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&(ink = BoxOfAllBut(shot().get(), kForm))); }, 3000));
     ASSERT_LT(ink.right - ink.left, 15) << Str(ink);  // the narrow letter
     EXPECT_EQ(Shown(box, 30, 15), kForm);
     EXPECT_EQ(Shown(button, 30, 20), kForm);
@@ -605,7 +606,7 @@ TEST(ClearControl, RegionFollowsWhatItsChildrenPaintOnTheScreen)
     };
     for (const Step& s : steps) {
         s.act();
-        EXPECT_TRUE(PollUntil(s.seen, 3000)) << s.what << "; the letters' box on the screen "
+        EXPECT_TRUE(PumpUntil(s.seen, 3000)) << s.what << "; the letters' box on the screen "
                                              << Str(BoxOfAllBut(shot().get(), kForm)) << ", " << Str(ink)
                                              << " before, in the transparent colour: "
                                              << CountOf(shot().get(), clFuchsia) << " pixels";
@@ -679,7 +680,7 @@ TEST_F(DemoForm, DraggingThePanelMovesTheFormExactly)
         PumpFor(60);
     }
     LeftUp();
-    PumpFor(150);
+    PumpUntil([&] { return form->GetLeft() == left + 30 && form->GetTop() == top + 20; }, kSettleMs);
     EXPECT_EQ(form->GetLeft(), left + 30);
     EXPECT_EQ(form->GetTop(), top + 20);
     EXPECT_FALSE(p->GetDragging());
@@ -690,9 +691,12 @@ TEST_F(DemoForm, DisabledButtonStaysGrey)
     TClearButton* b = form->ClearButton2;
     const int x = b->GetWidth() - 20, y = b->GetHeight() / 2;
     TColor grey = b->GetDisabledImage()->PixelColor(x, y);
+    PumpUntil([&] { return ScreenPixel(ScreenOf(b, x, y)) == grey; }, kSettleMs);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), grey);
     At(b, x, y);
     LeftDown();
+    // Nothing may change: a hot or pressed look would be painted within this
+    // time, and shown once the loop has gone idle at its end.
     PumpFor(100);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), grey);
     LeftUp();
@@ -711,7 +715,8 @@ TEST_F(DemoForm, HotLookAfterAClickWithTheCursorStillOver)
     LeftDown();
     PumpFor(100);
     LeftUp();
-    PumpFor(250);
+    PumpUntil([&] { return form->Clicks == 1 && ScreenPixel(ScreenOf(b, x, y)) == b->GetHotImage()->PixelColor(x, y); },
+              kSettleMs);
     EXPECT_EQ(form->Clicks, 1);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), b->GetHotImage()->PixelColor(x, y));
 }
@@ -721,10 +726,11 @@ TEST_F(DemoForm, HotLookUnderTheMouse)
     TClearButton* b = form->ClearButton1;
     const int x = b->GetWidth() - 12, y = b->GetHeight() / 2;
     At(b, x, y);
-    PumpFor(150);
+    PumpUntil([&] { return ScreenPixel(ScreenOf(b, x, y)) == b->GetHotImage()->PixelColor(x, y); }, kSettleMs);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), b->GetHotImage()->PixelColor(x, y));
+    // The leave comes from the system's tracking timer.
     At(b, b->GetWidth() + 40, y);
-    PumpFor(150);
+    PumpUntil([&] { return ScreenPixel(ScreenOf(b, x, y)) == b->GetNormalImage()->PixelColor(x, y); }, kSettleMs);
     EXPECT_EQ(ScreenPixel(ScreenOf(b, x, y)), b->GetNormalImage()->PixelColor(x, y));
 }
 
@@ -750,10 +756,13 @@ TEST_F(DemoForm, MenuOpenedDuringAPressLeavesNoPressedLook)
     LeftDown();
     PumpFor(600);
     LeftUp();
+    // No click and no pressed look may follow: the release is handled within
+    // this time.
     PumpFor(200);
     EXPECT_FALSE(b->GetPressedShown());
     EXPECT_EQ(form->Clicks, 0);
     b->Repaint();
+    PumpFor(0);  // idle once, so the screen shows the paint
     EXPECT_NE(ScreenPixel(ScreenOf(b, x, y)), b->GetPressedImage()->PixelColor(x, y));
 }
 

@@ -954,8 +954,8 @@ TEST(Form, DispatchOverrideAnswersTheHitTestAndTheStripMovesTheWindow)
             SendMouse(MOUSEEVENTF_LEFTUP);
             Sleep(100);
         });
-        PumpUntil([&] { return input.Done.load(); }, 5000);
-        PumpFor(100);
+        PumpUntil([&] { return input.Done.load(); }, kSettleMs);
+        PumpUntil([&] { return f.GetLeft() == 450 && f.GetTop() == 340; }, kSettleMs);
     }
     EXPECT_EQ(f.GetLeft(), 450);
     EXPECT_EQ(f.GetTop(), 340);
@@ -977,7 +977,9 @@ TEST(Form, DispatchOverrideAnswersTheHitTestAndTheStripMovesTheWindow)
             }
             Sleep(100);
         });
-        PumpUntil([&] { return input.Done.load(); }, 5000);
+        PumpUntil([&] { return input.Done.load(); }, kSettleMs);
+        // Nothing may change: a maximise or a resize would follow the second
+        // press within this time.
         PumpFor(200);
     }
     EXPECT_FALSE(IsZoomed(f.Handle()));
@@ -997,8 +999,8 @@ TEST(Form, DispatchOverrideAnswersTheHitTestAndTheStripMovesTheWindow)
             Sleep(100);
             MoveTo(2, 2);
         });
-        PumpUntil([&] { return input.Done.load(); }, 5000);
-        PumpFor(100);
+        PumpUntil([&] { return input.Done.load(); }, kSettleMs);
+        PumpUntil([&] { return Kinds(&f) == "DCU"; }, kSettleMs);
     }
     EXPECT_EQ(Kinds(&f), "DCU");
 }

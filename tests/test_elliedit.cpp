@@ -71,7 +71,7 @@ TEST_F(EllipsisEditTest, ClickOnTheDotsRaisesTheEventAndFocusesTheEdit)
     PumpFor(100);
     LeftDown();
     LeftUp();
-    PumpFor(200);
+    PumpUntil([&] { return form->EllipsisClicks == 1 && edit->Focused(); }, kSettleMs);
     EXPECT_EQ(form->EllipsisClicks, 1);
     EXPECT_EQ(form->EllipsisSender, edit);
     EXPECT_TRUE(edit->Focused());
@@ -82,7 +82,8 @@ TEST_F(EllipsisEditTest, ClickOnTheDotsRaisesTheEventAndFocusesTheEdit)
     PumpFor(50);
     SendMouse(MOUSEEVENTF_MIDDLEDOWN);
     SendMouse(MOUSEEVENTF_MIDDLEUP);
-    PumpFor(200);
+    // The focus comes with the press; by then a click event would have come too.
+    PumpUntil([&] { return edit->Focused(); }, kSettleMs);
     EXPECT_EQ(form->EllipsisClicks, 1);
     EXPECT_TRUE(edit->Focused());
 
@@ -96,7 +97,7 @@ TEST_F(EllipsisEditTest, TabSelectsAllAClickDoesNot)
     form->CBtn1->SetFocus();
     PumpFor(50);
     PressKey(VK_TAB);
-    PumpFor(200);
+    PumpUntil([&] { return edit->Focused(); }, kSettleMs);
     ASSERT_TRUE(edit->Focused());
     EXPECT_EQ(edit->GetSelStart(), 0);
     EXPECT_EQ(edit->GetSelLength(), static_cast<int>(edit->GetText().size()));
@@ -108,7 +109,8 @@ TEST_F(EllipsisEditTest, TabSelectsAllAClickDoesNot)
     PumpFor(80);
     LeftDown();
     LeftUp();
-    PumpFor(200);
+    PumpUntil([&] { return edit->Focused(); }, kSettleMs);
+    PumpFor(50);  // the release, after the press that focused it
     ASSERT_TRUE(edit->Focused());
     EXPECT_EQ(edit->GetSelLength(), 0);
 }
@@ -118,11 +120,11 @@ TEST_F(EllipsisEditTest, IBeamOverTheTextOwnCursorOverTheButton)
     edit->Cursor = crHandPoint;
     POINT t = ScreenOf(edit, 20, 8);
     MoveMouse(t.x, t.y);
-    PumpFor(150);
+    PumpUntil([] { return GetCursor() == LoadCursorA(nullptr, IDC_IBEAM); }, kSettleMs);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
     POINT b = OnButton();
     MoveMouse(b.x, b.y);
-    PumpFor(150);
+    PumpUntil([] { return GetCursor() == LoadCursorA(nullptr, IDC_HAND); }, kSettleMs);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
 }
 
@@ -165,17 +167,17 @@ TEST_F(EllipsisEditTest, TipShowsTheHintOfWhatIsUnderTheMouse)
     const POINT text = ScreenOf(edit, 20, 8), button = OnButton();
     const std::string editHint = "パスの欄", buttonHint = "ファイルを選ぶ";
     hover(text);
-    EXPECT_TRUE(PollUntil([&] { return ShownTip() == editHint; }, 4000)) << Hex(ShownTip());
+    EXPECT_TRUE(PumpUntil([&] { return ShownTip() == editHint; }, 4000)) << Hex(ShownTip());
     hover(button);
-    EXPECT_TRUE(PollUntil([&] { return ShownTip() == buttonHint; }, 4000)) << Hex(ShownTip());
+    EXPECT_TRUE(PumpUntil([&] { return ShownTip() == buttonHint; }, 4000)) << Hex(ShownTip());
     hover(text);
-    EXPECT_TRUE(PollUntil([&] { return ShownTip() == editHint; }, 4000)) << Hex(ShownTip());
+    EXPECT_TRUE(PumpUntil([&] { return ShownTip() == editHint; }, 4000)) << Hex(ShownTip());
 
     // The button alone shows hints: only over the button is there a tip.
     edit->SetShowHint(false);
     edit->GetButton()->SetShowHint(true);
     hover(button);
-    EXPECT_TRUE(PollUntil([&] { return ShownTip() == buttonHint; }, 4000)) << Hex(ShownTip());
+    EXPECT_TRUE(PumpUntil([&] { return ShownTip() == buttonHint; }, 4000)) << Hex(ShownTip());
     hover(text);
     // Three times the tip's delay (500 ms) and more: long enough for a tip to open.
     PumpFor(1800);

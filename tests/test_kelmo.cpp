@@ -1024,13 +1024,15 @@ TEST_F(Kelmo, ARestartKeepsTheTicksPhase)
     f->StartTimer(1);
     PumpFor(650);
     ASSERT_EQ(f->tmpTime[0], 50);
+    const double restartAt = NowMs() - t0;
     f->RestartTimer(1);
     ExpectRunning(f.get(), 1, 50);
-    EXPECT_TRUE(PumpUntil([&] { return f->tmpTime[0] == 49; }, 3000));
-    // A fresh period would tick 1000 ms after the restart, 1650 ms after the start.
+    EXPECT_TRUE(PumpUntil([&] { return f->tmpTime[0] == 49; }, 1000 + kSettleMs));
+    // The first tick is due 1000 ms after the start; a fresh period would
+    // tick no earlier than 1000 ms after the restart.
     const double firstTick = NowMs() - t0;
-    EXPECT_GT(firstTick, 850);
-    EXPECT_LT(firstTick, 1400);
+    EXPECT_GT(firstTick, 997);
+    EXPECT_LT(firstTick, restartAt + 997) << "restarted at " << restartAt << " ms";
     ExpectRunning(f.get(), 1, 49);
     f->StopTimer(1);
 }

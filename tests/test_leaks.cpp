@@ -112,12 +112,13 @@ void RunPhase(const char* what, int warmUp, int cycles, const std::function<void
         if (::testing::Test::HasFatalFailure()) return;
     }
     const double ms = NowMs() - t0;
-    // Workers that free themselves end just after their last hand-over.
+    // Workers that free themselves end just after their last hand-over, on a
+    // busy machine some time later.
     Counts after = Take();
-    for (int i = 0; i < 20 && (after.Gdi > before.Gdi || after.Kernel > before.Kernel + kObjectSlack); ++i) {
-        PumpFor(50);
+    PumpUntil([&] {
         after = Take();
-    }
+        return after.Gdi <= before.Gdi && after.Kernel <= before.Kernel + kObjectSlack;
+    }, kSettleMs);
     std::printf("[ LEAKS    ] %s: %d cycles in %.1f s; GDI objects %d -> %d, kernel handles %d -> %d, heap bytes "
                 "in use %lld -> %lld, committed private memory %lld -> %lld KiB\n",
                 what, cycles, ms / 1000.0, before.Gdi, after.Gdi, before.Kernel, after.Kernel, before.HeapBytes,

@@ -360,6 +360,9 @@ protected:
 
 TEST_F(ShownProperties, TheEditShowsItsSettings)
 {
+    // The frames are read from the screen: the form's first paint reaches
+    // it some time after the show.
+    PumpUntil([&] { return FrameOf(secret) == frFlat && FrameOf(plain) == frNone; }, kSettleMs);
     // The password character shows in a one-line window, the text stays.
     EXPECT_EQ(Style(secret) & ES_MULTILINE, 0);
     EXPECT_EQ(SendMessageA(secret->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
@@ -380,22 +383,23 @@ TEST_F(ShownProperties, TheEditShowsItsSettings)
     EXPECT_EQ(right->GetHeight(), LineHeight(right->GetFont()) + 8);
 
     // The selection stays shown where HideSelection is off, and only there.
+    // Each change of focus and selection repaints, and reaches the screen a
+    // while later.
     secret->SetFocus();
     secret->SelectAll();
-    PumpFor(100);
-    ASSERT_TRUE(ShowsSelection(secret));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsSelection(secret); }, kSettleMs));
     right->SetFocus();
     right->SelectAll();
-    PumpFor(100);
-    ASSERT_TRUE(ShowsSelection(right));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsSelection(right); }, kSettleMs));
     plain->SetFocus();
-    PumpFor(150);
+    // The edit that hides its selection repaints without it; by then the
+    // other one has long painted its own for the lost focus.
+    EXPECT_TRUE(PumpUntil([&] { return !ShowsSelection(right); }, kSettleMs));
     EXPECT_TRUE(ShowsSelection(secret));
-    EXPECT_FALSE(ShowsSelection(right));
 
     // The parent's flat look reaches the edits that follow it.
     form->SetCtl3D(false);
-    PumpFor(100);
+    PumpUntil([&] { return FrameOf(right) == frFlat; }, kSettleMs);
     EXPECT_EQ(FrameOf(right), frFlat);
     EXPECT_EQ(right->GetHeight(), LineHeight(right->GetFont()) + 6);
     EXPECT_EQ(right->GetText(), "abc");
@@ -489,7 +493,7 @@ TEST_F(ShownProperties, AnchorsKeepTheDistancesWhenTheFormIsResized)
     const int btnBottom = 220 - (btn->GetTop() + btn->GetHeight());
     const int secretWidth = secret->GetWidth(), buttonWidth = button->GetWidth();
     form->SetBounds(form->GetLeft(), form->GetTop(), 420, 300);
-    PumpFor(150);
+    PumpUntil([&] { return secret->GetWidth() == secretWidth + 100; }, kSettleMs);
     EXPECT_EQ(secret->GetLeft(), 10);
     EXPECT_EQ(secret->GetWidth(), secretWidth + 100);
     EXPECT_EQ(420 - (secret->GetLeft() + secret->GetWidth()), secretRight);
@@ -507,7 +511,7 @@ TEST_F(ShownProperties, AnchorsKeepTheDistancesWhenTheFormIsResized)
     EXPECT_GT(r.right, secretWidth);
     // Back to the first size: back to the first places.
     form->SetBounds(form->GetLeft(), form->GetTop(), 320, 220);
-    PumpFor(150);
+    PumpUntil([&] { return secret->GetWidth() == secretWidth; }, kSettleMs);
     EXPECT_EQ(secret->GetWidth(), secretWidth);
     EXPECT_EQ(320 - (button->GetLeft() + button->GetWidth()), buttonRight);
 }

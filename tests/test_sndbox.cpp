@@ -21,6 +21,7 @@ struct Call {
     DWORD flags;
     DWORD thread;
     const void* watchedMemory;  // gWatched's data as the call began
+    double at;                  // when the call began
 };
 
 std::mutex gMutex;
@@ -32,7 +33,8 @@ BOOL WINAPI RecordingPlaySound(LPCSTR sound, HMODULE, DWORD flags)
 {
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        gCalls.push_back({sound, flags, GetCurrentThreadId(), gWatched ? gWatched->GetData()->Memory() : nullptr});
+        gCalls.push_back(
+            {sound, flags, GetCurrentThreadId(), gWatched ? gWatched->GetData()->Memory() : nullptr, NowMs()});
     }
     if (!(flags & SND_ASYNC) && sound) Sleep(gPlayMs);
     return TRUE;
@@ -159,13 +161,37 @@ TEST_F(SoundBox, DestroyingWaitsForTheSoundAndGivesNoFinalToADyingOwner)
     int finals = 0;
     box->OnFinal = [&](TObject*) { ++finals; };
     box->Play();
-    Sleep(50);
-    double start = NowMs();
+    // The sound under way, however late its thread starts.
+    ASSERT_TRUE(SleepUntil([] { return !Calls().empty(); }, kSettleMs));
     FreeComponent(owner);
-    double took = NowMs() - start;
-    EXPECT_GE(took, 300.0);  // the sound is not cut short
+    const double returned = NowMs();
+    // Not cut short: the destructor returns after the sound's end.
+    EXPECT_GE(returned, Calls()[0].at + gPlayMs - 3.0);
     EXPECT_EQ(finals, 0);
     EXPECT_EQ(Calls().size(), 1u);
+}
+
+// A box freed while its end notice waits in the hand-over for this thread,
+// and the queue has been looked at since the notice came: the destructor's
+// wait must serve it all the same. A wait that only messages new since the
+// last look wake never ends, so the test runs in a process of its own with a
+// deadline and fails instead of hanging.
+TEST_F(SoundBox, DISABLED_FreedWhileItsEndNoticeWaitsSeenInTheQueue)
+{
+    gPlayMs = 0;
+    auto* box = new TSoundBox(nullptr);
+    SetBytes(*box, "RIFF");
+    int finals = 0;
+    box->OnFinal = [&](TObject*) { ++finals; };
+    box->Play();
+    ASSERT_TRUE(HandOverWaiting(kSettleMs));
+    delete box;
+    EXPECT_EQ(finals, 0);
+}
+
+TEST(SoundBoxEnd, FreedWhileItsEndNoticeWaitsSeenInTheQueueReturns)
+{
+    EXPECT_EQ(RunTestInChild("SoundBox.DISABLED_FreedWhileItsEndNoticeWaitsSeenInTheQueue", 20000), 0u);
 }
 
 TEST_F(SoundBox, SetDataWritesAtTheCurrentPositionAndRefusesWhilePlaying)

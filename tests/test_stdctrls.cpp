@@ -69,16 +69,6 @@ private:
     std::thread FThread;
 };
 
-// Waits (on another thread) until pred holds, at most ms.
-bool WaitFor(const std::function<bool()>& pred, DWORD ms)
-{
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > ms) return false;
-        Sleep(10);
-    }
-    return true;
-}
 
 // Keys go to the foreground window: the form's comes to the front first.
 bool BringToForeground(TForm* f)
@@ -749,6 +739,9 @@ TEST_F(StdForm, SpinButtonPressFocusesTheEditFirstAndRepeatsWhileHeld)
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     PumpFor(1000);
     size_t held = steps.size();
+    // On a busy machine the loop may return late: the count allows for the
+    // time it really held.
+    const double heldMs = NowMs() - t0;
     // Moved off the button while still held: no steps; back on: they go on.
     MoveTo(away);
     PumpFor(100);
@@ -756,11 +749,11 @@ TEST_F(StdForm, SpinButtonPressFocusesTheEditFirstAndRepeatsWhileHeld)
     PumpFor(400);
     EXPECT_EQ(steps.size(), off);
     MoveTo(up);
-    PumpFor(300);
-    EXPECT_GT(steps.size(), off);
+    EXPECT_TRUE(PumpUntil([&] { return steps.size() > off; }, kSettleMs));
     SendMouse(MOUSEEVENTF_LEFTUP);
     PumpFor(50);
     size_t released = steps.size();
+    // Quiet: a repeat still running would step four times in this time.
     PumpFor(400);
     MoveTo(POINT{2, 2});
     EXPECT_EQ(steps.size(), released);
@@ -768,11 +761,13 @@ TEST_F(StdForm, SpinButtonPressFocusesTheEditFirstAndRepeatsWhileHeld)
     EXPECT_TRUE(focusedAtFirstStep);
     EXPECT_EQ(Joined(), "exit Edit1 at Spin");
     ASSERT_GE(steps.size(), 4u);
-    EXPECT_LT(steps[0], 150.0);  // at the press
+    // The first step at the press, the second after the repeat's delay: a
+    // first step that waited for the delay would leave a gap of one period.
     EXPECT_GE(steps[1] - steps[0], 350.0);
     EXPECT_LE(steps[1] - steps[0], 600.0);
     EXPECT_GE(held, 5u);
-    EXPECT_LE(held, 9u);
+    // One at the press, one after 400 ms, then one per 100 ms.
+    EXPECT_LE(held, 2 + static_cast<size_t>((heldMs - 400) / 100)) << "held " << heldMs << " ms";
     double pace = (steps[held - 1] - steps[1]) / static_cast<double>(held - 2);
     EXPECT_GE(pace, 80.0);
     EXPECT_LE(pace, 160.0);
@@ -834,7 +829,7 @@ TEST_F(StdForm, SpinEditBoundsStepsAndTypedCharacters)
     Spin->SetEditorEnabled(false);
     Press('5');
     Press(VK_BACK);
-    PumpFor(200);
+    PumpUntil([] { return gBeeps >= 4; }, kSettleMs);
     EXPECT_EQ(Spin->GetText(), "7-");
     EXPECT_EQ(gBeeps, 4);
     Spin->SetEditorEnabled(true);
@@ -1004,9 +999,10 @@ TEST_F(StdForm, RealEnterPressesTheFocusedButtonAndEscDoesNothing)
     TModalResult result;
     {
         TInputThread input([&] {
-            if (!WaitFor([&] { return dialog.load() && GetForegroundWindow() == dialog.load(); }, 5000)) return;
+            if (!SleepUntil([&] { return dialog.load() && GetForegroundWindow() == dialog.load(); }, 5000)) return;
             Sleep(200);
             Press(VK_ESCAPE);
+            // Quiet: a dialog that Esc closed would be gone well within this time.
             Sleep(400);
             resultWhileOpen = IsWindowVisible(dialog) ? 0 : 1;
             Press(VK_RETURN);
@@ -1311,9 +1307,10 @@ TEST(OpenDialog, TheRealDialogIsClosedFromAnotherThreadAndTicksGoOnMeanwhile)
         {
             TInputThread closer([&] {
                 HWND dlg = nullptr;
-                if (!WaitFor([&] { return (dlg = FindDialog(ui, "kz open test")) != nullptr; }, 15000)) return;
-                Sleep(600);
-                ticksSeen = ticks.load();  // while the dialog runs
+                if (!SleepUntil([&] { return (dlg = FindDialog(ui, "kz open test")) != nullptr; }, 15000)) return;
+                // Five ticks while the dialog runs: 250 ms on a quiet machine.
+                SleepUntil([&] { return ticks.load() >= 5; }, kSettleMs);
+                ticksSeen = ticks.load();
                 PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(c.command, BN_CLICKED), 0);
             });
             result = d.Execute();
@@ -1443,7 +1440,7 @@ TEST(StdFormData, TheCompiledDialogLoadsAndWritesBackTheSameStream)
     TModalResult result;
     {
         TInputThread input([&] {
-            if (!WaitFor([&] { return GetForegroundWindow() == dialog.load(); }, 5000)) return;
+            if (!SleepUntil([&] { return GetForegroundWindow() == dialog.load(); }, 5000)) return;
             Sleep(200);
             Press(VK_RETURN);
         });

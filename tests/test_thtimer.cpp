@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ TEST(ThreadTimer, DefaultsAndNoTimerUntilEnabledWithIntervalAndHandler)
     EXPECT_TRUE(ticks.at.empty());
 }
 
+// A tick is never early, and on a busy machine any one may come late: the
+// earliest of the last five is held to its due time, which a period some
+// milliseconds long would put out of reach. The ticks count against the
+// time the test really ran.
 TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
 {
     TThreadTimer t(nullptr);
@@ -57,14 +62,20 @@ TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
     t.SetOnTimer(ticks.Handler());
     ticks.Restart();
     t.SetEnabled(true);
-    PumpFor(1050);
+    PumpUntil([&] { return ticks.at.size() >= 10; }, 1000 + kSettleMs);
     t.SetEnabled(false);
-    ASSERT_GE(ticks.at.size(), 9u);
-    ASSERT_LE(ticks.at.size(), 11u);
-    EXPECT_GE(ticks.at[0], 90.0);
-    EXPECT_LE(ticks.at[0], 160.0);
-    // Periods come from the multimedia timer, so tick k sits near k * 100.
-    for (size_t k = 0; k < ticks.at.size(); ++k) EXPECT_NEAR(ticks.at[k], 100.0 * (k + 1), 60.0) << "tick " << k;
+    const double ran = NowMs() - ticks.t0;
+    ASSERT_GE(ticks.at.size(), 10u);
+    EXPECT_LE(ticks.at.size(), static_cast<size_t>(ran / 100.0) + 1) << "in " << ran << " ms";
+    EXPECT_GE(ticks.at[0], 97.0);
+    // Periods come from the multimedia timer, so tick k is due at k * 100.
+    double earliestLate = 1e9;
+    for (size_t k = 0; k < 10; ++k) {
+        const double late = ticks.at[k] - 100.0 * (k + 1);
+        EXPECT_GE(late, -3.0) << "tick " << k;
+        if (k >= 5) earliestLate = std::min(earliestLate, late);
+    }
+    EXPECT_LE(earliestLate, 40.0) << "the earliest of ticks 6..10";
 }
 
 // A period a millisecond off is invisible over ten ticks but puts a two-hour
@@ -200,19 +211,23 @@ TEST(ThreadTimer, EnablingARunningTimerKeepsItsPeriodButSettingTheHandlerRestart
     ticks.Restart();
     t.SetEnabled(true);
     PumpFor(150);
+    // A restart here would put the first tick a full period after this call.
+    const double again = NowMs() - ticks.t0;
     t.SetEnabled(true);  // no change
-    PumpUntil([&] { return !ticks.at.empty(); }, 1000);
+    PumpUntil([&] { return !ticks.at.empty(); }, kSettleMs);
     ASSERT_FALSE(ticks.at.empty());
-    EXPECT_NEAR(ticks.at[0], 300.0, 60.0);
+    EXPECT_GE(ticks.at[0], 297.0);
+    EXPECT_LT(ticks.at[0], again + 300.0) << "enabled again at " << again << " ms";
 
     t.SetEnabled(false);
     ticks.Restart();
     t.SetEnabled(true);
     PumpFor(150);
+    const double set = NowMs() - ticks.t0;
     t.SetOnTimer(ticks.Handler());  // same handler: a full new period
-    PumpUntil([&] { return !ticks.at.empty(); }, 1000);
+    PumpUntil([&] { return !ticks.at.empty(); }, kSettleMs);
     ASSERT_FALSE(ticks.at.empty());
-    EXPECT_NEAR(ticks.at[0], 450.0, 60.0);
+    EXPECT_GE(ticks.at[0], set + 297.0) << "handler set at " << set << " ms";
 }
 
 TEST(ThreadTimer, NoHandlerStopsTicksAndANewHandlerStartsAFullPeriod)
@@ -247,19 +262,25 @@ TEST(ThreadTimer, PeriodsMissedDuringALongHandlerMergeIntoOneTick)
         }
     };
     t.SetOnTimer(ticks.Handler());
-    ticks.Restart();
-    t.SetEnabled(true);
-    PumpFor(1300);
-    t.SetEnabled(false);
-    ASSERT_GE(ticks.at.size(), 3u);
-    // Exactly one tick right after the long handler, then the normal cadence.
-    auto soon = std::count_if(ticks.at.begin(), ticks.at.end(),
-                              [&](double a) { return a >= firstReturned && a < firstReturned + 60.0; });
-    EXPECT_EQ(soon, 1);
-    EXPECT_LT(ticks.at[1] - firstReturned, 60.0);
-    EXPECT_GT(ticks.at[2] - ticks.at[1], 60.0);
-    // 200, ~700 (merged), 800, 1000, 1200: never the 4 or 5 that no merging would give by 800.
-    EXPECT_LE(ticks.at.size(), 6u);
+    // Exactly one tick right after the long handler, before the next period
+    // falls due, then the normal cadence: 200, ~700 (merged), 800, 1000. A
+    // tick held up past the next due time on a busy machine cannot tell a
+    // merged tick from a dropped one; such a series is run again.
+    double nextDue = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ticks.Restart();
+        t.SetEnabled(true);
+        PumpUntil([&] { return ticks.at.size() >= 4; }, 1000 + kSettleMs);
+        t.SetEnabled(false);
+        ASSERT_GE(ticks.at.size(), 4u);
+        nextDue = 200.0 * std::ceil(firstReturned / 200.0);
+        if (ticks.at[1] < nextDue - 3.0) break;
+    }
+    EXPECT_GE(ticks.at[1], firstReturned);
+    EXPECT_LT(ticks.at[1], nextDue - 3.0) << "the handler returned at " << firstReturned << " ms";
+    // The tick after it belongs to a later period: the missed ones merged.
+    EXPECT_GE(ticks.at[2], nextDue - 3.0) << "the handler returned at " << firstReturned << " ms";
+    EXPECT_GE(ticks.at[3], nextDue + 197.0);
 }
 
 TEST(ThreadTimer, DisablingInsideTheHandlerStopsEvenATickThatFellDueDuringIt)
@@ -349,7 +370,7 @@ TEST(ThreadTimer, DestroyingWhileATickWaitsDeliversNothingAndReturnsPromptly)
     auto* t = new TThreadTimer(nullptr);
     t->SetInterval(50);
     t->SetOnTimer([&](TObject*) { ++ticks; });
-    Sleep(200);  // the worker now waits in the hand-over for this thread
+    ASSERT_TRUE(HandOverWaiting(kSettleMs));
     double start = NowMs();
     delete t;
     double took = NowMs() - start;
@@ -366,7 +387,7 @@ TEST(ThreadTimer, NoTickOnceTheOwnerIsBeingDestroyed)
     auto* t = new TThreadTimer(form);
     t->SetInterval(50);
     t->SetOnTimer([&](TObject*) { ++ticks; });
-    Sleep(200);
+    ASSERT_TRUE(HandOverWaiting(kSettleMs));
     form->Destroying();  // owner's destruction has begun
     PumpFor(200);
     EXPECT_EQ(ticks, 0);
@@ -396,7 +417,8 @@ TEST(ThreadTimer, FreedInsideItsOwnHandlerReturnsAtOnceAndTicksNoMore)
         PumpFor(300);
         EXPECT_EQ(ticks, 1) << viaOwner;
         EXPECT_GE(took, 0.0) << viaOwner;
-        EXPECT_LT(took, 100.0) << viaOwner;
+        // What it guards against is the wait for the worker, 5 s.
+        EXPECT_LT(took, 1000.0) << viaOwner;
         if (!viaOwner) delete owner;
     }
 }
@@ -502,13 +524,15 @@ TEST(ThreadTimer, AnIdleTimerCostsNoProcessorTimeBetweenPeriods)
     TThreadTimer t(nullptr);
     t.SetInterval(1000);
     int n = 0;
+    double wall0 = NowMs();  // the first period starts with the handler
     t.SetOnTimer([&](TObject*) { ++n; });
     double cpu0 = ProcessCpuMs();
-    double wall0 = NowMs();
-    PumpFor(2500);
+    // Two periods, and the second tick, however late a busy machine hands it over.
+    PumpUntil([&] { return n >= 2; }, 2000 + kSettleMs);
     double cpu = ProcessCpuMs() - cpu0;
     double wall = NowMs() - wall0;
     EXPECT_EQ(n, 2);
+    EXPECT_GE(wall, 1997.0);
     // A polling loop would burn most of the wall time; waiting costs next to none.
     EXPECT_LT(cpu, wall * 0.02) << "cpu " << cpu << " ms over " << wall << " ms";
 }

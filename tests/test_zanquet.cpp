@@ -381,17 +381,21 @@ TEST_F(Zanquet, AHeldEndActsAtEveryPollOfTheHundredMillisecondTimer)
     gKeysHeld[VK_END] = FakeKeyDown;
     State last = StateOf(f.get());
     const double t0 = NowMs();
-    while (NowMs() - t0 < 1050) {
-        PumpFor(10);
+    // Stopped, running, paused, running, ... once each 100 ms: ten actions
+    // take a second, on a busy machine longer (a late poll merges periods),
+    // never less.
+    PumpUntil([&] {
         State now = StateOf(f.get());
         if (now != last) ++actions;
         last = now;
-    }
+        return actions >= 10;
+    }, 1000 + kSettleMs);
+    const double took = NowMs() - t0;
     gKeysHeld.clear();
     PumpFor(150);
-    // Stopped, running, paused, running, ... once each 100 ms.
-    EXPECT_GE(actions, 8);
-    EXPECT_LE(actions, 12);
+    EXPECT_GE(actions, 10);
+    EXPECT_GE(took, 897.0);
+    EXPECT_LE(actions, static_cast<int>(took / 100.0) + 1) << "in " << took << " ms";
     f->ResetWatch();
 }
 
