@@ -222,23 +222,23 @@ first_seen() {
   seen_t1=${l%%,*}
 }
 
+# The reads of the last watch that showed one of its texts, as "T1 NAME"
+# lines (T1: the end of the read); a read that showed none (a capture in the
+# middle of a repaint) is left out.
+shown_reads() { sed -n 's/^read=[0-9]*,\([0-9]*\),\(..*\)$/\1 \2/p' <<<"$watch_out"; }
+
 # A label text h:mm:ss, m:ss or s as seconds.
 secs_of() { awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else if (NF == 2) print $1 * 60 + $2; else print $1 + 0 }' <<<"$1"; }
 
 # counts_within LO BASE FROM: every count the last watch saw (its texts read
 # as seconds) lies within LO .. BASE + the whole seconds from FROM to the end
 # of its read; sets count_series (each text with the ms from FROM) for the
-# message. A read that showed none of the texts (a capture in the middle of a
-# repaint) is left out; a label stuck on such a picture fails its deadline.
+# message. A label stuck on a picture that is none of the texts fails its
+# deadline.
 counts_within() {
-  local lo=$1 base=$2 from=$3 line t1 name v hi
+  local lo=$1 base=$2 from=$3 t1 name v hi
   count_series=
-  while IFS= read -r line; do
-    line=${line#read=}
-    line=${line#*,}
-    t1=${line%%,*}
-    name=${line#*,}
-    [ -n "$name" ] || continue
+  while read -r t1 name; do
     v=$(secs_of "$name")
     hi=$((base + (t1 - from) / 1000))
     count_series+="$name@$((t1 - from))ms "
@@ -246,7 +246,7 @@ counts_within() {
       count_series+="(not within $lo..$hi)"
       return 1
     fi
-  done < <(grep '^read=' <<<"$watch_out")
+  done < <(shown_reads)
   [ -n "$count_series" ]
 }
 

@@ -70,13 +70,8 @@ check_ticks() {
 # within BASE less the whole seconds from FROM to the end of its read (20 ms
 # more: the file's time can be a kernel tick behind) .. HI.
 check_countdown() {
-  local what=$1 base=$2 from=$3 hi=$4 line t1 name lo series= ok=1
-  while IFS= read -r line; do
-    line=${line#read=}
-    line=${line#*,}
-    t1=${line%%,*}
-    name=${line#*,}
-    [ -n "$name" ] || continue
+  local what=$1 base=$2 from=$3 hi=$4 t1 name lo series= ok=1
+  while read -r t1 name; do
     lo=$((base - (t1 + 20 - from) / 1000))
     series+="$name@$((t1 - from))ms "
     if [ "$name" -lt "$lo" ] || [ "$name" -gt "$hi" ]; then
@@ -84,7 +79,7 @@ check_countdown() {
       ok=0
       break
     fi
-  done < <(grep '^read=' <<<"$watch_out")
+  done < <(shown_reads)
   [ -n "$series" ] || ok=0
   if [ $ok = 1 ]; then pass "$what: $series"; else fail "$what: $series"; fi
 }
