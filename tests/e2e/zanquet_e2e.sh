@@ -75,11 +75,12 @@ close_menu() { xdotool key Escape; sleep 0.3; }
 # counts_from BASE FROM TARGET WHAT: the label counts on from BASE, started
 # no earlier than FROM: it is never below BASE nor ahead of the clock since
 # FROM, and it reaches TARGET by TARGET - BASE seconds after the moment the
-# start was seen (started_t1) plus LATE.
+# start was seen (started_t1) plus LATE. Every count from 0 is a text the
+# watch knows, so a count below BASE is seen as such.
 counts_from() {
   local base=$1 from=$2 target=$3 what=$4
   watch_label "$(ms_until $((started_t1 + (target - base) * 1000 + LATE)))" "=$(zq_text "$target" | cut -d@ -f1)" \
-    $(texts "$base" $((target + 30)))
+    $(texts 0 $((target + 30)))
   check_counts "$what: counts from $base, never ahead of the clock" "$base" "$base" "$from"
   check "  and reaches $(zq_text "$target" | cut -d@ -f1) in time (saw: $(shown_series))" watch_met
 }
