@@ -800,9 +800,16 @@ TEST(ShapedWindow, FromFormDataTheOutlineIsTheStoredBlockAndOnlyTheFaceShows)
 
     form.Show();
     form.Update();
-    PumpFor(300);
     // On the screen: the face inside the outline, the desktop (black under
-    // Xvfb) outside it, in the cut corner and below the outline.
+    // Xvfb) outside it, in the cut corner and below the outline. The paint
+    // reaches the screen a while after the show.
+    PumpUntil([&] {
+        HDC dc = GetDC(nullptr);
+        const bool shown = GetPixel(dc, 40 + 60, 300 + 45) == RGB(255, 255, 255) &&
+                           GetPixel(dc, 40 + 18, 300 + 19) == form.RBtn1->GetGlyph(2)->PixelColor(17, 17);
+        ReleaseDC(nullptr, dc);
+        return shown;
+    }, kSettleMs);
     HDC screen = GetDC(nullptr);
     COLORREF corner = GetPixel(screen, 40 + 0, 300 + 0);
     COLORREF below = GetPixel(screen, 40 + 50, 300 + 51);
