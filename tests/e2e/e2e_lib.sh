@@ -57,11 +57,12 @@ scenario() {
   xdotool mousemove 700 700
 }
 
-# start_app [CLASS]: starts the program and waits until its window shows.
+# start_app [CLASS]: starts the program and waits until its window shows
+# (30 s: once, with every core busy, a window took longer than 15 s).
 start_app() {
   HOME=$dir/home "${wine_run[@]}" "$dir/$app.exe" >"$dir/app.out" 2>&1 &
   app_pid=$!
-  if [ -n "${1:-}" ] && ! probe wait "$1" 15000 >/dev/null; then
+  if [ -n "${1:-}" ] && ! probe wait "$1" 30000 >/dev/null; then
     fail "no visible $1 window"
     stop_app
     return 1

@@ -370,8 +370,10 @@ settings_dialog() {
   xdotool mousemove $((cx + 100 + 18)) $((cy + 56 + 10)) click 1  # "5分"
   sleep 0.3
   xdotool mousemove $((cx + 256 + 13)) $((cy + 137 + 10)) click 1  # OK
-  local i
-  for i in $(seq 50); do probe exists TFormX || break; sleep 0.1; done
+  # Up to 20 s: once, with every core busy, the dialog took longer than the
+  # 50 tries that the wait had before.
+  local until=$(($(now_ms) + 20000))
+  while probe exists TFormX && [ "$(now_ms)" -lt "$until" ]; do sleep 0.1; done
   if probe exists TFormX; then fail "OK did not close the dialog"; else pass "OK closes the dialog"; fi
   close_app TForm3 || return
   check "the new preset is saved: myTime01=$(ini_get myTime01)" [ "$(ini_get myTime01)" = 300 ]
