@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+
+#include "Application.h"
 
 namespace {
 
@@ -30,6 +33,11 @@ TDrag gDrag;
 unsigned gDragNumber = 0;
 // The drag whose end is being told: its controls may still go away meanwhile.
 TDrag* gEnding = nullptr;
+// The target whose OnDragOver runs now, and the one owed its leave because
+// the source went away while it was being asked: it hears the leave when
+// that question is over, not in the middle of it.
+TControl* gAsked = nullptr;
+TControl* gLeaveOwed = nullptr;
 
 // Holds the mouse while a drag is under way: a hidden window of its own, so
 // that no control's window takes the drag's moves and release for its own
@@ -50,23 +58,17 @@ void ReleaseDragCapture()
     if (gCapture && gCapture->HandleAllocated() && GetCapture() == gCapture->Handle()) ReleaseCapture();
 }
 
-// Ends a drag without a word to anyone: its source went away, or a handler raised.
-void Abandon()
-{
-    gDrag = TDrag{};
-    ++gDragNumber;
-    ReleaseDragCapture();
-}
+void Finish(bool drop, std::exception_ptr raised = nullptr);
 
-// A handler that raises ends the drag there, without further events: a drag
-// left holding the mouse would keep it from the error box.
+// A handler that raises ends the drag there, as a cancel (a drag left holding
+// the mouse would keep it from the error box); the exception goes on after.
 template <class F> void Guarded(F f)
 {
     try {
         f();
     } catch (...) {
-        if (gDrag.UnderWay) Abandon();
-        throw;
+        if (!gDrag.UnderWay) throw;
+        Finish(false, std::current_exception());
     }
 }
 
@@ -79,14 +81,37 @@ TControl* TargetAt(POINT screen)
     return c;
 }
 
+bool AskTarget(TControl* t, TObject* carried, POINT screen, TDragState state);
+
+// The leave owed to t, once no question to it is under way.
+void PayLeave(TControl* t, POINT screen)
+{
+    if (gLeaveOwed != t || gAsked == t) return;
+    gLeaveOwed = nullptr;
+    AskTarget(t, nullptr, screen, dsDragLeave);
+}
+
 // Without a handler a control refuses; a handler refuses by clearing Accept.
 bool AskTarget(TControl* t, TObject* carried, POINT screen, TDragState state)
 {
     bool accept = static_cast<bool>(t->OnDragOver);
-    if (t->OnDragOver) {
-        POINT p = t->ScreenToClient(screen);
+    if (!t->OnDragOver) return accept;
+    POINT p = t->ScreenToClient(screen);
+    TControl* const outer = gAsked;
+    gAsked = t;
+    try {
         t->OnDragOver(t, carried, p.x, p.y, state, accept);
+    } catch (...) {
+        gAsked = outer;
+        try {
+            PayLeave(t, screen);
+        } catch (...) {
+            Application->HandleException(std::current_exception());
+        }
+        throw;
     }
+    gAsked = outer;
+    PayLeave(t, screen);
     return accept;
 }
 
@@ -124,8 +149,11 @@ bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
 // The target hears its leave and, when it accepts a drop, the drop; the
 // source hears the end. The drag is over before any of them is told, so a
-// handler finds nothing under way and may begin the next one.
-void Finish(bool drop)
+// handler finds nothing under way and may begin the next one. A handler that
+// raises (or the one in raised, which ended the drag) takes the drop away,
+// and the end then names no target; the others are still told, each once,
+// and the first exception goes on after them, a later one to the error box.
+void Finish(bool drop, std::exception_ptr raised)
 {
     TDrag d = gDrag;
     gDrag = TDrag{};
@@ -136,20 +164,56 @@ void Finish(bool drop)
         ~TRestore() { gEnding = outer; }
     } restore{gEnding};
     gEnding = &d;
+    auto tell = [&raised](auto f) {
+        try {
+            f();
+        } catch (...) {
+            if (!raised)
+                raised = std::current_exception();
+            else
+                Application->HandleException(std::current_exception());
+        }
+    };
     const bool dropped = drop && d.Target && d.Accepted;
-    if (d.Target) AskTarget(d.Target, d.Carried, d.Last, dsDragLeave);
+    if (d.Target) tell([&] { AskTarget(d.Target, d.Carried, d.Last, dsDragLeave); });
     TControl* target = nullptr;
     POINT p{0, 0};
-    if (dropped && d.Target) {
+    if (dropped && d.Target && !raised) {
         target = d.Target;
         p = target->ScreenToClient(d.Last);
-        if (target->OnDragDrop) target->OnDragDrop(target, d.Carried, p.x, p.y);
-        if (!d.Target) {  // its handler freed it
+        if (target->OnDragDrop) tell([&] { target->OnDragDrop(target, d.Carried, p.x, p.y); });
+        if (!d.Target || raised) {  // its handler freed it, or raised
             target = nullptr;
             p = POINT{0, 0};
         }
     }
-    if (d.Source && d.Source->OnEndDrag) d.Source->OnEndDrag(d.Source, target, p.x, p.y);
+    if (d.Source && d.Source->OnEndDrag) tell([&] { d.Source->OnEndDrag(d.Source, target, p.x, p.y); });
+    if (raised) std::rethrow_exception(raised);
+}
+
+// The source went away with its drag under way: the drag ends at once and
+// lets go of the mouse; the target it was over hears its leave (unless it
+// goes away too, with the window they share), the source nothing more. The
+// leave carries nothing: a drag object may have gone with the source. This
+// runs in the source's destructor: an exception of the leave goes to the
+// error box from here.
+void SourceGone()
+{
+    TControl* const entered = gDrag.Target;
+    const POINT at = gDrag.Last;
+    gDrag = TDrag{};
+    ++gDragNumber;
+    ReleaseDragCapture();
+    if (!entered || entered->InState(csDestroying)) return;
+    if (entered == gAsked) {
+        gLeaveOwed = entered;
+        return;
+    }
+    try {
+        AskTarget(entered, nullptr, at, dsDragLeave);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
 }
 
 // Taking the mouse ends the press in the window that had it: the control
@@ -301,9 +365,10 @@ bool ControlsImpl::DragEscape(TMessage& m)
 
 void ControlsImpl::DragControlGone(TControl* c)
 {
+    if (gLeaveOwed == c) gLeaveOwed = nullptr;
     if (gDrag.Source == c) {
         if (gDrag.UnderWay)
-            Abandon();
+            SourceGone();
         else
             gDrag = TDrag{};
     } else if (gDrag.Target == c) {

@@ -20,6 +20,17 @@ TWinControl* gCreatingControl = nullptr;
 // Window messages being handled on this (the user-interface) thread, nested.
 int gDispatchDepth = 0;
 
+// One message in the hands of a control, innermost first. A handler may free
+// the control whose message it serves (a drop target that frees the dragged
+// control, say): its destructor marks the frames, so that the window
+// procedure, back from the dispatch, touches nothing of what is gone.
+struct TDispatchFrame {
+    TWinControl* Control;
+    TDispatchFrame* Outer;
+    bool Gone = false;
+};
+TDispatchFrame* gDispatchFrames = nullptr;
+
 // Registered window classes made from system classes: their own procedure.
 std::map<std::string, WNDPROC> gSysClassProcs;
 
@@ -63,6 +74,8 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(new TBru
 
 TWinControl::~TWinControl()
 {
+    for (TDispatchFrame* f = gDispatchFrames; f; f = f->Outer)
+        if (f->Control == this) f->Gone = true;
     // While the chain of parents still holds: the form forgets a focused
     // control inside this one before its children are let go.
     if (GetParent()) GetParent()->DefocusControl(this);
@@ -212,6 +225,8 @@ LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     TMessage m{msg, wp, lp, 0};
+    TDispatchFrame frame{c, gDispatchFrames};
+    gDispatchFrames = &frame;
     ++gDispatchDepth;
     ++c->FDispatchDepth;
     try {
@@ -219,14 +234,18 @@ LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     } catch (...) {
         Application->HandleException(std::current_exception());
     }
-    --c->FDispatchDepth;
+    gDispatchFrames = frame.Outer;
     --gDispatchDepth;
-    if (msg == WM_NCDESTROY) {
-        RemovePropA(h, kControlProp);
-        if (c->FHandle == h) c->FHandle = nullptr;
-    } else if (c->FReleasePending && c->FDispatchDepth == 0) {
-        c->FReleasePending = false;
-        PostMessageA(h, CM_RELEASE, 0, 0);
+    // Freed meanwhile, the control let go of its window too: nothing is left to tidy.
+    if (!frame.Gone) {
+        --c->FDispatchDepth;
+        if (msg == WM_NCDESTROY) {
+            RemovePropA(h, kControlProp);
+            if (c->FHandle == h) c->FHandle = nullptr;
+        } else if (c->FReleasePending && c->FDispatchDepth == 0) {
+            c->FReleasePending = false;
+            PostMessageA(h, CM_RELEASE, 0, 0);
+        }
     }
     if (gDispatchDepth == 0) FreeDeviceContexts();
     return m.Result;

@@ -5,8 +5,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OwnDemoTest.h"
@@ -51,10 +54,12 @@ protected:
         return it != names.end() ? it->second : "?";
     }
     // Moves in a row count once: how many the real mouse makes is its own affair.
+    // The handler whose event is raiseAt raises after logging it.
     void Log(const std::string& e)
     {
         if (!log.empty() && log.back() == e && e.compare(0, 5, "move ") == 0) return;
         log.push_back(e);
+        if (e == raiseAt) throw Exception("raised at " + e);
     }
     bool Logged(const std::string& e) const
     {
@@ -111,6 +116,7 @@ protected:
     std::map<TObject*, bool> accepting;
     TDragObject object;
     bool giveObject = false;
+    std::string raiseAt;
 };
 
 void ExpectOpaque(TClearButton* b, int x, int y)
@@ -360,6 +366,224 @@ TEST_F(DragDemo, CaptureTakenAndTargetFreed)
     ReleaseAndWait();
     WaitFor("end - 0,0");
     EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter Temp", "end - 0,0"}));
+}
+
+// Exceptions in the handlers: the drag ends where one raises, the target
+// it entered hears its leave and the source its end, with no target, each
+// once; the exception reaches the error box after them.
+TEST_F(DragDemo, HandlerThatRaisesEndsTheDrag)
+{
+    TClearButton* button = form->ClearButton1;
+    button->DragMode = dmAutomatic;
+    TEllipsisEdit* edit = form->EllipsisEdit1;
+    accepting[edit] = true;
+    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
+    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    const POINT grab = ScreenOf(button, bx, by);
+    const POINT at = ScreenOf(edit, 30, 8);
+    const std::vector<std::string> begun{"down ClearButton1", "start ClearButton1"};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> all = begun;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    struct Case {
+        std::string raiseAt;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {"start ClearButton1", with({"end - 0,0"})},
+        {"enter EllipsisEdit1", with({"enter EllipsisEdit1", "leave EllipsisEdit1", "end - 0,0"})},
+        {"move EllipsisEdit1", with({"enter EllipsisEdit1", "move EllipsisEdit1", "leave EllipsisEdit1", "end - 0,0"})},
+        // The leave before the drop: there is no drop after it.
+        {"leave EllipsisEdit1", with({"enter EllipsisEdit1", "move EllipsisEdit1", "leave EllipsisEdit1", "end - 0,0"})},
+        {"drop EllipsisEdit1 30,8 ClearButton1",
+         with({"enter EllipsisEdit1", "move EllipsisEdit1", "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1",
+               "end - 0,0"})},
+        // The end itself is told once.
+        {"end EllipsisEdit1 30,8", with({"enter EllipsisEdit1", "move EllipsisEdit1", "leave EllipsisEdit1",
+                                         "drop EllipsisEdit1 30,8 ClearButton1", "end EllipsisEdit1 30,8"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raiseAt);
+        log.clear();
+        gErrorBox.clear();
+        raiseAt = c.raiseAt;
+        auto expected = [&](const std::string& e) { return std::find(c.expect.begin(), c.expect.end(), e) != c.expect.end(); };
+        // What comes after the raise is no drag's: only what is expected is waited for.
+        auto moveTo = [&](POINT p, const std::string& e) {
+            MoveMouse(p.x, p.y);
+            if (expected(e))
+                WaitFor(e);
+            else
+                PumpFor(100);
+        };
+        Press(grab);
+        WaitFor("down ClearButton1");
+        moveTo(POINT{grab.x + step, grab.y}, "start ClearButton1");
+        moveTo(at, "enter EllipsisEdit1");
+        moveTo(POINT{at.x + 2, at.y}, "move EllipsisEdit1");
+        MoveMouse(at.x, at.y);
+        ReleaseAndWait();
+        WaitFor(c.expect.back());
+        PumpFor(100);
+        EXPECT_EQ(log, c.expect);
+        EXPECT_EQ(gErrorBox, std::vector<std::string>{"raised at " + c.raiseAt});
+        gErrorBox.clear();
+        EXPECT_FALSE(button->Dragging());
+        EXPECT_EQ(GetCapture(), nullptr);
+        MoveMouse(1000, 900);
+        PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    }
+}
+
+// A control whose memory becomes inaccessible when it is freed: a touch of
+// it afterwards faults, and the handler below records it and lets the code
+// go on, so that a use after free fails the test where it happens, with
+// whatever heap, instead of passing by luck or crashing some time later.
+std::vector<std::pair<char*, size_t>> gFreedBlocks;
+int gTouches = 0;
+ptrdiff_t gTouchedOffset = -1;
+
+LONG CALLBACK RecordTouchOfFreed(EXCEPTION_POINTERS* e)
+{
+    const EXCEPTION_RECORD* r = e->ExceptionRecord;
+    if (r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+    char* at = reinterpret_cast<char*>(r->ExceptionInformation[1]);
+    for (const auto& b : gFreedBlocks) {
+        if (at < b.first || at >= b.first + b.second) continue;
+        if (gTouches++ == 0) gTouchedOffset = at - b.first;
+        DWORD old;
+        VirtualProtect(b.first, b.second, PAGE_READWRITE, &old);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+class TGuardedControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    static void* operator new(size_t n)
+    {
+        void* p = VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    // Kept reserved until the test ends, so that nothing else comes to live there.
+    static void operator delete(void* p, size_t n)
+    {
+        DWORD old;
+        VirtualProtect(p, n, PAGE_NOACCESS, &old);
+        gFreedBlocks.emplace_back(static_cast<char*>(p), n);
+    }
+};
+
+struct TFreedWatch {
+    PVOID handler = AddVectoredExceptionHandler(1, RecordTouchOfFreed);
+    TFreedWatch() { gTouches = 0; }
+    ~TFreedWatch()
+    {
+        RemoveVectoredExceptionHandler(handler);
+        for (const auto& b : gFreedBlocks) VirtualFree(b.first, 0, MEM_RELEASE);
+        gFreedBlocks.clear();
+    }
+};
+
+// The first move past the threshold lands on a target, which frees the
+// source when it is entered: that question comes inside the source window's
+// own handling of the move, and nothing may touch the source after it. The
+// target still hears its leave, after its enter is over.
+TEST_F(DragDemo, TargetFreesTheSourceAtTheFirstMove)
+{
+    TFreedWatch watch;
+    ASSERT_NE(watch.handler, nullptr);
+    TControl* source = new TGuardedControl(form.get());
+    source->SetBounds(320, 110, 80, 40);
+    source->SetParent(form.get());
+    source->DragMode = dmAutomatic;
+    names[source] = "Guarded";
+    Source(source);
+    TLabel* label = form->Label1;
+    accepting[label] = true;
+    Target(label);
+    auto logged = label->OnDragOver;
+    label->OnDragOver = [&, logged](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
+        logged(s, src, x, y, st, accept);
+        if (st == dsDragEnter && source) {
+            TControl* gone = source;
+            source = nullptr;
+            delete gone;
+            Log("freed Guarded");
+        }
+    };
+    PumpFor(200);
+
+    Press(ScreenOf(source, 40, 20));
+    WaitFor("down Guarded");
+    const POINT onLabel = ScreenOf(label, 6, 6);
+    MoveMouse(onLabel.x, onLabel.y);
+    WaitFor("leave Label1");
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(gTouches, 0) << "the freed source was touched at offset " << gTouchedOffset;
+    EXPECT_EQ(GetCapture(), nullptr);
+    ReleaseAndWait();
+    PumpFor(100);
+    EXPECT_EQ(log, (std::vector<std::string>{"down Guarded", "start Guarded", "enter Label1", "freed Guarded",
+                                             "leave Label1"}));
+    EXPECT_EQ(gTouches, 0) << "the freed source was touched at offset " << gTouchedOffset;
+}
+
+// The source freed while its drag is under way, over a target: the target
+// hears its leave, the mouse is free, and the next drag runs as any other.
+TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
+{
+    TEllipsisEdit* edit = form->EllipsisEdit1;
+    accepting[edit] = true;
+    auto* temp = new TLabel(form.get());
+    temp->SetAutoSize(false);
+    temp->SetCaption("temp");
+    temp->SetBounds(300, 120, 60, 20);
+    temp->SetParent(form.get());
+    temp->DragMode = dmAutomatic;
+    names[temp] = "Temp";
+    Source(temp);
+    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    const POINT onEdit = ScreenOf(edit, 30, 8);
+
+    const POINT grabTemp = ScreenOf(temp, 10, 10);
+    Press(grabTemp);
+    WaitFor("down Temp");
+    MoveMouse(grabTemp.x + step, grabTemp.y);
+    WaitFor("start Temp");
+    MoveMouse(onEdit.x, onEdit.y);
+    WaitFor("enter EllipsisEdit1");
+    delete temp;
+    EXPECT_EQ(GetCapture(), nullptr);
+    MoveMouse(onEdit.x + 2, onEdit.y);
+    PumpFor(100);
+    ReleaseAndWait();
+    PumpFor(100);
+    EXPECT_EQ(log, (std::vector<std::string>{"down Temp", "start Temp", "enter EllipsisEdit1", "leave EllipsisEdit1"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    TClearButton* button = form->ClearButton1;
+    button->DragMode = dmAutomatic;
+    const POINT grab = ScreenOf(button, button->GetWidth() - 24, button->GetHeight() / 2);
+    log.clear();
+    MoveMouse(1000, 900);
+    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + step, grab.y);
+    WaitFor("start ClearButton1");
+    EXPECT_TRUE(button->Dragging());
+    MoveMouse(onEdit.x, onEdit.y);
+    WaitFor("enter EllipsisEdit1");
+    ReleaseAndWait();
+    WaitFor("end EllipsisEdit1 30,8");
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter EllipsisEdit1",
+                                             "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1",
+                                             "end EllipsisEdit1 30,8"}));
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace
