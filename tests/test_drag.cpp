@@ -408,7 +408,9 @@ TEST_F(DragDemo, HandlerThatRaisesEndsTheDrag)
         log.clear();
         gErrorBox.clear();
         raiseAt = c.raiseAt;
-        auto expected = [&](const std::string& e) { return std::find(c.expect.begin(), c.expect.end(), e) != c.expect.end(); };
+        auto expected = [&](const std::string& e) {
+            return std::find(c.expect.begin(), c.expect.end(), e) != c.expect.end();
+        };
         // What comes after the raise is no drag's: only what is expected is waited for.
         auto moveTo = [&](POINT p, const std::string& e) {
             MoveMouse(p.x, p.y);
@@ -479,7 +481,11 @@ public:
 
 struct TFreedWatch {
     PVOID handler = AddVectoredExceptionHandler(1, RecordTouchOfFreed);
-    TFreedWatch() { gTouches = 0; }
+    TFreedWatch()
+    {
+        gTouches = 0;
+        gTouchedOffset = -1;
+    }
     ~TFreedWatch()
     {
         RemoveVectoredExceptionHandler(handler);
