@@ -911,19 +911,23 @@ TEST_F(DateTimeEditTest, ABoundTheWindowCannotHoldClampsToTheNearestItHolds)
 TEST_F(DateTimeEditTest, AValueIsHeldToTheMillisecondItShows)
 {
     struct Case {
+        const char* day;
         TDateTime time;
         TDateTime held;
         const char* ymd;
     } cases[] = {
-        {1 - 1e-10, Day(2001, 2, 4), "2001/02/04"},
-        {0.5 + 0.4 / MSecsPerDay, Day(2001, 2, 3) + 0.5, "2001/02/03"},
-        {0.5 + 0.6 / MSecsPerDay, Day(2001, 2, 3) + EncodeTime(12, 0, 0, 1), "2001/02/03"},
+        {"2001/02/03", 1 - 1e-10, Day(2001, 2, 4), "2001/02/04"},
+        {"2001/02/03", 0.5 + 0.4 / MSecsPerDay, Day(2001, 2, 3) + 0.5, "2001/02/03"},
+        {"2001/02/03", 0.5 + 0.6 / MSecsPerDay, Day(2001, 2, 3) + EncodeTime(12, 0, 0, 1), "2001/02/03"},
+        // Before 1899-12-30 as well, the picker's first day included.
+        {"1800/01/01", 1 - 1e-10, Day(1800, 1, 2), "1800/01/02"},
+        {"1752/09/14", 1 - 1e-10, Day(1752, 9, 15), "1752/09/15"},
     };
     TDateEdit windowless(nullptr);
     for (const Case& c : cases) {
         for (TDateEdit* e : {D, &windowless}) {
             const bool window = e == D;
-            e->SetAsYMDStr("2001/02/03");
+            e->SetAsYMDStr(c.day);
             e->SetTime(c.time);
             EXPECT_EQ(e->GetDateTime(), c.held) << Moment(c.held) << (window ? " with" : " without") << " a window";
             EXPECT_EQ(e->GetAsYMDStr(), c.ymd);
