@@ -218,10 +218,11 @@ void TDateTimePicker::TypeDigit(TMessage& Message)
     const TDateTime before = GetDateTime();
     const bool moved = TimeOfDay(before) != 0 && Takes(Days(before));
     if (!moved) return TWinControl::Dispatch(Message);
+    FTypedTime = TimeOfDay(before);
     struct TReset {
         TDateTime& time;
         ~TReset() { time = -1; }  // also when a handler raises
-    } reset{FTypedTime = TimeOfDay(before)};
+    } reset{FTypedTime};
     TWinControl::Dispatch(Message);
     SYSTEMTIME st{};
     if (SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID &&

@@ -97,9 +97,9 @@ struct TSplit {
 // clock give the same count. The day is cut off first and the time of day
 // rounded on its own: before 1899-12-30 the fraction counts forward from
 // midnight while the value counts down, so rounding the signed value would
-// move a time just before midnight back to the midnight that began its day
-// (and truncating that count would then take yet another day off). A time
-// that rounds up to a whole day is the next day's midnight, on either side.
+// take a time just before midnight to the midnight of the day before, not to
+// that of the day after. A time that rounds up to a whole day is the next
+// day's midnight, on either side.
 // Values beyond the years 1..9999 are first pulled to just outside that
 // range, which keeps the integer arithmetic defined; a value that is not a
 // finite number (NaN, an infinity) reads as 0, 1899-12-30 00:00.

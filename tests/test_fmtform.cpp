@@ -720,7 +720,9 @@ TEST_F(DateTimeEditTest, TheFirstAndLastDaysOfThePickerAtAnyTimeOfDay)
         EXPECT_EQ(D->GetAsYMDStr(), "9999/12/31") << hms;
         const std::string held = D->GetAsHMSStr();
         EXPECT_TRUE(held == hms || held == "00:00:00") << hms << " held as " << held;
-        if (t == 0.0) EXPECT_EQ(held, hms);
+        if (t == 0.0) {
+            EXPECT_EQ(held, hms);  // midnight is held on every day
+        }
         EXPECT_EQ(shown(), "9999/12/31 " + held);
     }
     // A day outside them becomes the nearest one it has.
