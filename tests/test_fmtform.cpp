@@ -933,7 +933,9 @@ TEST_F(DateTimeEditTest, AValueIsHeldToTheMillisecondItShows)
             e->SetTime(c.time);
             EXPECT_EQ(e->GetDateTime(), c.held) << Moment(c.held) << (window ? " with" : " without") << " a window";
             EXPECT_EQ(e->GetAsYMDStr(), c.ymd);
-            if (window) EXPECT_EQ(WindowShows(e), Moment(c.held));
+            if (window) {
+                EXPECT_EQ(WindowShows(e), Moment(c.held));
+            }
         }
     }
     EXPECT_FALSE(windowless.HandleAllocated());
