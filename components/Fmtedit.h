@@ -414,7 +414,7 @@ public:
     TDateTimeEditModes EditModes = 0;
 
     TDateTime GetDate();  // whole days
-    void SetDate(TDateTime D);
+    void SetDate(TDateTime D);  // a day the picker lacks: its nearest one
     TDateTime GetTime();  // the time of day
     void SetTime(TDateTime T);
     TDateTime GetMaxDate();

@@ -43,7 +43,17 @@ void TDateTimeEdit::SetCustomFormat(const std::string& S)
 
 TDateTime TDateTimeEdit::GetDate() { return WholeDays(TDateTimePicker::GetDate()); }
 
-void TDateTimeEdit::SetDate(TDateTime D) { TDateTimePicker::SetDate(D); }
+// Nothing here raises for a day the picker cannot show (form data may hold
+// one): the value becomes the nearest day it knows, and of the time of day
+// what the window holds on that day (Wine's picker holds its last day only at
+// midnight, so a loaded date edit's millisecond is dropped there). A value
+// that is not a number has no nearest day and stays the picker's error.
+void TDateTimeEdit::SetDate(TDateTime D)
+{
+    if (std::isnan(D)) return TDateTimePicker::SetDate(D);
+    const TDateTime day = std::clamp(WholeDays(D), PickerFirstDay, PickerLastDay);
+    SetDateTime(Holdable(CombineDateTime(day, GetDateTime())));
+}
 
 TDateTime TDateTimeEdit::GetTime() { return TimeOfDay(TDateTimePicker::GetTime()); }
 

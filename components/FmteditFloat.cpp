@@ -29,8 +29,10 @@ TFloatEdit::TFloatEdit(TComponent* AOwner) : TRevisedSpinEdit(AOwner)
 
 std::string TFloatEdit::TextOf(double v) const { return FixedText(v, Decimals); }
 
+// An infinity has no text that reads back as a number: it stands for itself.
 double TFloatEdit::Shown(double v) const
 {
+    if (!std::isfinite(v)) return v;
     return static_cast<double>(ReadFloatPrefix(TextOf(v).c_str(), DecimalSeparator));
 }
 
@@ -45,18 +47,25 @@ double TFloatEdit::GetValue() { return static_cast<double>(ReadFloatPrefix(GetTe
 
 // An infinity has no text of its own that saturates ("inf" reads as no
 // number): it is shown as the bound it passes. NaN lies on neither side of a
-// bound, and with the range switched off an infinity has no bound to take:
-// both leave the text as it is, without a word, as nothing here raises.
+// bound; with the range switched off, or with an infinite bound on the
+// infinity's side (no bound there, and no text to show), an infinity has no
+// bound to take: these leave the text as it is, without a word, as nothing
+// here raises.
 void TFloatEdit::SetValue(double Value)
 {
     if (std::isnan(Value) || (std::isinf(Value) && MaxValue < MinValue)) return;
-    if (std::isinf(Value)) Value = Value > 0 ? MaxValue : MinValue;
+    if (std::isinf(Value)) {
+        const double bound = Value > 0 ? MaxValue : MinValue;
+        if (!std::isfinite(bound)) return;
+        Value = bound;
+    }
     SetText(TextOf(Value));
 }
 
 // The bounds are compared as shown: a bound with more decimals than the
 // text has would otherwise lie between two texts, and the text of the bound
-// itself would count as outside it.
+// itself would count as outside it. An infinite bound holds nothing back (its
+// text, "inf", is no number the edit could show or read back): none on that side.
 std::string TFloatEdit::SaturatedValue(const std::string& Text)
 {
     if (MaxValue < MinValue) return Text;
@@ -68,8 +77,9 @@ std::string TFloatEdit::SaturatedValue(const std::string& Text)
         valid = TextToFloat(Text, x, DecimalSeparator);
         if (!valid) x = ReadFloatPrefix(Text.c_str(), DecimalSeparator);
     }
-    if (x > static_cast<long double>(Shown(MaxValue))) return TextOf(MaxValue);
-    if (x >= static_cast<long double>(Shown(MinValue))) return valid ? Text : TextOf(static_cast<double>(x));
+    if (std::isfinite(MaxValue) && x > static_cast<long double>(Shown(MaxValue))) return TextOf(MaxValue);
+    if (!std::isfinite(MinValue) || x >= static_cast<long double>(Shown(MinValue)))
+        return valid ? Text : TextOf(static_cast<double>(x));
     return TextOf(MinValue);
 }
 

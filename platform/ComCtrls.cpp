@@ -120,18 +120,24 @@ bool TDateTimePicker::Takes(TDateTime value)
 
 // What a window holds is taken to be one stretch of time, whose ends it does
 // not tell: the end nearest to a refused value is found by halving between
-// that value and one the window takes (what it shows, or else the current
-// time), to the millisecond. That is some fifty tries at most.
+// that value and one the window takes, to the millisecond. That is some fifty
+// tries at most. The search must start from a value the window takes when it
+// is set, and what it shows need not be one: Wine's picker lets the user step
+// past the last midnight it takes and then shows that moment, and setting the
+// very moment a window shows cannot tell whether it would take it. So the
+// current time is tried first, while the window shows something else; what
+// the window shows only when that is refused.
 TDateTime TDateTimePicker::Holdable(TDateTime value)
 {
     value = ToMSec(value);
     if (!HandleAllocated() || Takes(value)) return value;
     SYSTEMTIME shown{};
     bool readable = SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)) == GDT_VALID;
-    TDateTime in = readable ? FromSystemTime(shown) : 0;
-    if (!readable || !Takes(in)) {
-        in = ToMSec(Now());
-        if (!Takes(in)) return readable ? FromSystemTime(shown) : value;  // it takes nothing: it keeps what it shows
+    TDateTime in = ToMSec(Now());
+    if ((readable && Same(shown, ToSystemTime(in))) || !Takes(in)) {
+        if (!readable) return value;  // it takes nothing
+        in = FromSystemTime(shown);
+        if (!Takes(in)) return in;  // it takes nothing: it keeps what it shows
     }
     int64_t taken = DateTimeToMSecs(in), refused = DateTimeToMSecs(value);
     bool last = true;
@@ -153,9 +159,8 @@ TDateTime TDateTimePicker::Holdable(TDateTime value)
 // a time a hair before midnight is the next day's midnight there.
 void TDateTimePicker::SetDateTime(TDateTime value)
 {
-    static const TDateTime first = EncodeDate(1752, 9, 14), last = EncodeDate(9999, 12, 31);
     const TDateTime held = ToMSec(value);
-    bool ok = std::isfinite(value) && Days(held) >= first && Days(held) <= last;
+    bool ok = std::isfinite(value) && Days(held) >= PickerFirstDay && Days(held) <= PickerLastDay;
     if (ok && HandleAllocated() && !Takes(held)) {
         ok = false;
         Takes(FDateTime);  // the old value back, whatever the window made of the refused one
@@ -202,6 +207,29 @@ void TDateTimePicker::Change()
     if (OnChange) OnChange(this);
 }
 
+// A window may check a typed date at the time of day it holds and refuse it
+// for that time alone (Wine's picker takes its last day only at midnight, so
+// a date at 00:00:00.001 could not be typed to it). A date window does not
+// show its time of day: the digits are given to it at the shown day's
+// midnight, which every day has, and what they make gets the time of day
+// back, as far as the window holds it there.
+void TDateTimePicker::TypeDigit(TMessage& Message)
+{
+    const TDateTime before = GetDateTime();
+    const bool moved = TimeOfDay(before) != 0 && Takes(Days(before));
+    if (!moved) return TWinControl::Dispatch(Message);
+    FTypedTime = TimeOfDay(before);
+    struct TReset {
+        TDateTime& time;
+        ~TReset() { time = -1; }  // also when a handler raises
+    } reset{FTypedTime};
+    TWinControl::Dispatch(Message);
+    SYSTEMTIME st{};
+    if (SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID &&
+        Same(st, ToSystemTime(Days(before))))
+        Takes(before);  // nothing typed yet: the time of day back
+}
+
 void TDateTimePicker::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
@@ -209,12 +237,24 @@ void TDateTimePicker::Dispatch(TMessage& Message)
         auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
         if (hdr->code == DTN_DATETIMECHANGE) {
             auto* change = reinterpret_cast<NMDATETIMECHANGE*>(hdr);
-            if (change->dwFlags == GDT_VALID) FDateTime = FromSystemTime(change->st);
+            if (change->dwFlags == GDT_VALID) {
+                FDateTime = FromSystemTime(change->st);
+                if (FTypedTime >= 0) {
+                    FDateTime = Holdable(CombineDateTime(FDateTime, FTypedTime));
+                    FTypedTime = -1;
+                }
+            }
             Change();
         }
         Message.Result = 0;
         return;
     }
+    case WM_CHAR:
+        if (FKind == dtkDate && Message.WParam >= '0' && Message.WParam <= '9') {
+            TypeDigit(Message);
+            return;
+        }
+        break;
     case WM_DESTROY:
         GetDateTime();  // for the window made next
         break;

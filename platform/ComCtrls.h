@@ -50,15 +50,19 @@ protected:
 
 private:
     void SendFormat();
+    void TypeDigit(TMessage& Message);
     bool Takes(TDateTime value);
     bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b) const;
     TDateTime FDateTime;
     bool FKeepsMSecs = true;  // the window gives back the milliseconds it is given
+    TDateTime FTypedTime = -1;  // while a digit is typed at midnight: the time of day to put back
     TDateTimeKind FKind = dtkDate;
     TDTDateMode FDateMode = dmComboBox;
     std::string FFormat;
 };
 
+// The days a picker knows (those of its month calendar): 1752-09-14 to 9999-12-31.
+constexpr TDateTime PickerFirstDay = -53797.0, PickerLastDay = 2958465.0;
 // The time of day of a date-time value. Before 1899-12-30 the fraction still
 // counts forward from midnight (-1.25 is 06:00), so it is the absolute one.
 TDateTime TimeOfDay(TDateTime value);

@@ -92,9 +92,14 @@ struct TSplit {
     int32_t ms;    // milliseconds since midnight, 0..86399999
 };
 
-// Every reading of a value goes through here: the value is rounded to whole
-// milliseconds once, and days and time of day are cut from that integer, so
-// 10:00:00 read from a text and 10:00:00 from the clock give the same count.
+// Every reading of a value goes through here: the time of day is rounded to
+// whole milliseconds once, so 10:00:00 read from a text and 10:00:00 from the
+// clock give the same count. The day is cut off first and the time of day
+// rounded on its own: before 1899-12-30 the fraction counts forward from
+// midnight while the value counts down, so rounding the signed value would
+// take a time just before midnight to the midnight of the day before, not to
+// that of the day after. A time that rounds up to a whole day is the next
+// day's midnight, on either side.
 // Values beyond the years 1..9999 are first pulled to just outside that
 // range, which keeps the integer arithmetic defined; a value that is not a
 // finite number (NaN, an infinity) reads as 0, 1899-12-30 00:00.
@@ -103,10 +108,13 @@ TSplit Split(TDateTime dt)
     if (!std::isfinite(dt)) dt = 0;
     if (dt < -693595.0) dt = -693595.0;
     if (dt > 2958467.0) dt = 2958467.0;
-    const int64_t m = std::llround(dt * static_cast<double>(kMSecsPerDay));
+    const double whole = std::trunc(dt);
+    // dt - whole is exact: it only drops the bits of the whole days.
+    int64_t ms = std::llround(std::fabs(dt - whole) * static_cast<double>(kMSecsPerDay));
     TSplit s;
-    s.days = m / kMSecsPerDay;
-    s.ms = static_cast<int32_t>((m < 0 ? -m : m) % kMSecsPerDay);
+    s.days = static_cast<int64_t>(whole);
+    if (ms >= kMSecsPerDay) ms -= kMSecsPerDay, s.days += 1;
+    s.ms = static_cast<int32_t>(ms);
     return s;
 }
 

@@ -213,6 +213,9 @@ TEST_F(FloatEditTest, SetValueOfAnInfinityShowsItsBound)
         {-100, 100, inf, "100.00"},
         {-100, 100, -inf, "-100.00"},
         {-9999999999999990.0, 9999999999999990.0, inf, "9999999999999990.00"},
+        {3, 3, inf, "3.00"},  // a one-value range is a range
+        {3, 3, -inf, "3.00"},
+        {-3, -3, inf, "-3.00"},
         {-100, 100, nan, "1.50"},
         {100, -100, inf, "1.50"},
         {100, -100, -inf, "1.50"},
@@ -227,6 +230,52 @@ TEST_F(FloatEditTest, SetValueOfAnInfinityShowsItsBound)
         E->SetValue(c.value);
         EXPECT_EQ(E->GetText(), c.shown) << c.value << " in " << c.min << ".." << c.max;
     }
+    EXPECT_EQ(gBeeps, 0);
+}
+
+// An infinite bound is none on its side: finite values pass it, whether set,
+// typed or stepped, and an infinity given on that side has no bound to show.
+TEST_F(FloatEditTest, AnInfiniteBoundIsNoBoundOnItsSide)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double min, max, value;
+        const char* shown;
+    } cases[] = {
+        {-100, inf, 5, "5.00"},          {-100, inf, 1e6, "1000000.00"},   {-100, inf, -1e3, "-100.00"},
+        {-100, inf, inf, "1.50"},        {-100, inf, -inf, "-100.00"},     {-inf, 100, -5, "-5.00"},
+        {-inf, 100, -1e6, "-1000000.00"}, {-inf, 100, 1e3, "100.00"},     {-inf, 100, -inf, "1.50"},
+        {-inf, 100, inf, "100.00"},      {-inf, inf, -1e15, "-1000000000000000.00"},
+        {-inf, inf, inf, "1.50"},
+    };
+    for (const Case& c : cases) {
+        E->MinValue = -100;
+        E->MaxValue = 100;
+        E->SetValue(1.5);
+        E->MinValue = c.min;
+        E->MaxValue = c.max;
+        E->SetValue(c.value);
+        EXPECT_EQ(E->GetText(), c.shown) << c.value << " in " << c.min << ".." << c.max;
+    }
+    // Typed and left with the real Tab key; stepped with the arrow keys.
+    E->MinValue = -100;
+    E->MaxValue = inf;
+    Focus(E);
+    SetWindowTextA(E->Handle(), "");
+    TypeKeys("7");
+    TapKey(VK_TAB);
+    EXPECT_TRUE(PumpUntil([this] { return F->GetActiveControl() != E; }, 3000));
+    EXPECT_EQ(E->GetText(), "7");
+    Focus(E);
+    TapKey(VK_UP);
+    EXPECT_EQ(E->GetText(), "7.25");
+    E->MinValue = -inf;
+    E->MaxValue = 100;
+    E->SetValue(-7);
+    TapKey(VK_DOWN);
+    EXPECT_EQ(E->GetText(), "-7.25");
+    Focus(F->OKBtn);
+    EXPECT_EQ(E->GetText(), "-7.25");
     EXPECT_EQ(gBeeps, 0);
 }
 
@@ -665,21 +714,20 @@ TEST_F(DateTimeEditTest, TheFirstAndLastDaysOfThePickerAtAnyTimeOfDay)
         EXPECT_EQ(D->GetAsYMDStr(), "1752/09/14") << hms;
         EXPECT_EQ(D->GetAsHMSStr(), hms);
         EXPECT_EQ(shown(), "1752/09/14 " + hms);
-        bool taken = true;
-        try {
-            D->SetAsYMDStr("9999/12/31");
-        } catch (const EConvertError&) {
-            taken = false;
-        }
+        // The last day is always taken; its time of day is the one asked
+        // for where the window holds it, else the one it holds (Wine's: midnight).
+        D->SetAsYMDStr("9999/12/31");
+        EXPECT_EQ(D->GetAsYMDStr(), "9999/12/31") << hms;
+        const std::string held = D->GetAsHMSStr();
+        EXPECT_TRUE(held == hms || held == "00:00:00") << hms << " held as " << held;
         if (t == 0.0) {
-            EXPECT_TRUE(taken);  // the last day itself is the picker's
+            EXPECT_EQ(held, hms);  // midnight is held on every day
         }
-        const std::string day = taken ? "9999/12/31" : "1752/09/14";
-        EXPECT_EQ(D->GetAsYMDStr(), day) << hms;
-        EXPECT_EQ(D->GetAsHMSStr(), hms);
-        EXPECT_EQ(shown(), day + " " + hms);
+        EXPECT_EQ(shown(), "9999/12/31 " + held);
     }
-    EXPECT_THROW(D->SetAsYMDStr("1752/09/13"), EConvertError);
+    // A day outside them becomes the nearest one it has.
+    D->SetAsYMDStr("1752/09/13");
+    EXPECT_EQ(D->GetAsYMDStr(), "1752/09/14");
 }
 
 // Before 1899-12-30 a value's fraction counts forward from midnight: a bound
@@ -724,9 +772,14 @@ TEST_F(DateTimeEditTest, ValueAccessors)
     T->SetAsSecs(7200);
     EXPECT_EQ(T->GetAsHMSStr(), "02:00:00");
     EXPECT_THROW(D->SetAsString("no date"), EConvertError);
-    // A date the control refuses is an error, and the old date stays.
-    EXPECT_THROW(D->SetDate(Day(1500, 1, 1)), EConvertError);
-    EXPECT_EQ(D->GetDate(), 36000);
+    // A day the control does not have is the nearest one it has.
+    D->SetDate(Day(1500, 1, 1));
+    EXPECT_EQ(D->GetAsYMDStr(), "1752/09/14");
+    D->SetAsDays(36000);
+    D->SetAsDays(3000000);
+    EXPECT_EQ(D->GetAsYMDStr(), "9999/12/31");
+    EXPECT_THROW(D->SetDate(std::numeric_limits<double>::quiet_NaN()), EConvertError);
+    EXPECT_EQ(D->GetAsYMDStr(), "9999/12/31");
     // Before day 0 the time of day is the fraction counted from midnight.
     TDateTimeEdit early(nullptr);
     early.SetDate(-1);
@@ -860,26 +913,131 @@ TEST_F(DateTimeEditTest, ABoundTheWindowCannotHoldClampsToTheNearestItHolds)
 TEST_F(DateTimeEditTest, AValueIsHeldToTheMillisecondItShows)
 {
     struct Case {
+        const char* day;
         TDateTime time;
         TDateTime held;
         const char* ymd;
     } cases[] = {
-        {1 - 1e-10, Day(2001, 2, 4), "2001/02/04"},
-        {0.5 + 0.4 / MSecsPerDay, Day(2001, 2, 3) + 0.5, "2001/02/03"},
-        {0.5 + 0.6 / MSecsPerDay, Day(2001, 2, 3) + EncodeTime(12, 0, 0, 1), "2001/02/03"},
+        {"2001/02/03", 1 - 1e-10, Day(2001, 2, 4), "2001/02/04"},
+        {"2001/02/03", 0.5 + 0.4 / MSecsPerDay, Day(2001, 2, 3) + 0.5, "2001/02/03"},
+        {"2001/02/03", 0.5 + 0.6 / MSecsPerDay, Day(2001, 2, 3) + EncodeTime(12, 0, 0, 1), "2001/02/03"},
+        // Before 1899-12-30 as well, the picker's first day included.
+        {"1800/01/01", 1 - 1e-10, Day(1800, 1, 2), "1800/01/02"},
+        {"1752/09/14", 1 - 1e-10, Day(1752, 9, 15), "1752/09/15"},
     };
     TDateEdit windowless(nullptr);
     for (const Case& c : cases) {
         for (TDateEdit* e : {D, &windowless}) {
             const bool window = e == D;
-            e->SetAsYMDStr("2001/02/03");
+            e->SetAsYMDStr(c.day);
             e->SetTime(c.time);
             EXPECT_EQ(e->GetDateTime(), c.held) << Moment(c.held) << (window ? " with" : " without") << " a window";
             EXPECT_EQ(e->GetAsYMDStr(), c.ymd);
-            if (window) EXPECT_EQ(WindowShows(e), Moment(c.held));
+            if (window) {
+                EXPECT_EQ(WindowShows(e), Moment(c.held));
+            }
         }
     }
     EXPECT_FALSE(windowless.HandleAllocated());
+}
+
+// Form data may hold a day the picker does not have: reading the form goes on,
+// and the edit holds the nearest day its window has.
+TEST_F(DateTimeEditTest, FormDataOutsideThePickersDaysReadsAsTheNearestDay)
+{
+    struct Case {
+        const char* date;
+        const char* loaded;  // before the window exists: the day, one millisecond once loaded
+        const char* shown;   // once it does
+    } cases[] = {
+        {"2958466.0", "9999/12/31 00:00:00.001", "9999/12/31 00:00:00.000"},
+        {"10000000.0", "9999/12/31 00:00:00.001", "9999/12/31 00:00:00.000"},
+        {"-53798.0", "1752/09/14 00:00:00.001", "1752/09/14 00:00:00.001"},
+        {"-1000000.0", "1752/09/14 00:00:00.001", "1752/09/14 00:00:00.001"},
+    };
+    for (const Case& c : cases) {
+        TForm form(nullptr);
+        const std::string text = std::string("object Form: TForm\n  object E: TDateEdit\n    Date = ") + c.date +
+                                 "\n  end\n  object After: TDateEdit\n    Date = 36000.0\n  end\nend\n";
+        ASSERT_NO_THROW(TReader(ParseFormText(text, "date.frm")).ReadRootComponent(&form)) << c.date;
+        auto* read = dynamic_cast<TDateEdit*>(form.FindComponent("E"));
+        auto* after = dynamic_cast<TDateEdit*>(form.FindComponent("After"));
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(after, nullptr) << c.date;  // the rest of the form is read too
+        EXPECT_EQ(after->GetDate(), 36000) << c.date;
+        EXPECT_EQ(Moment(read->GetDateTime()), c.loaded) << c.date;
+        form.Show();
+        EXPECT_EQ(WindowShows(read), c.shown) << c.date;
+        EXPECT_EQ(Moment(read->GetDateTime()), c.shown) << c.date;
+    }
+}
+
+// A loaded date edit (its time of day one millisecond) reaches the last day
+// by every date setter and by the keys, at the one time the window holds there.
+TEST_F(DateTimeEditTest, ALoadedDateEditReachesTheLastDay)
+{
+    const std::pair<const char*, std::function<void()>> setters[] = {
+        {"SetDate", [this] { D->SetDate(Day(9999, 12, 31)); }},
+        {"SetAsYMDStr", [this] { D->SetAsYMDStr("9999/12/31"); }},
+        {"SetAsDays", [this] { D->SetAsDays(2958465); }},
+    };
+    for (const auto& set : setters) {
+        D->SetDate(Day(9999, 12, 30));
+        D->SetTime(EncodeTime(0, 0, 0, 1));
+        ASSERT_EQ(Moment(D->GetDateTime()), "9999/12/30 00:00:00.001");
+        EXPECT_NO_THROW(set.second()) << set.first;
+        EXPECT_EQ(WindowShows(D), "9999/12/31 00:00:00.000") << set.first;
+        EXPECT_EQ(Moment(D->GetDateTime()), "9999/12/31 00:00:00.000") << set.first;
+    }
+    const std::pair<const char*, std::function<void()>> keys[] = {
+        {"typed 31", [] { TypeKeys("31"); }},
+        {"Up", [] { TapKey(VK_UP); }},
+    };
+    for (const auto& key : keys) {
+        D->SetDate(Day(9999, 12, 30));
+        D->SetTime(EncodeTime(0, 0, 0, 1));
+        Focus(D);
+        for (int i = 0; i < 3; ++i) TapKey(VK_RIGHT);  // the day field
+        key.second();
+        EXPECT_TRUE(PumpUntil([this] { return D->GetAsYMDStr() == "9999/12/31"; }, 3000))
+            << key.first << ": " << Moment(D->GetDateTime());
+        Focus(F->OKBtn);
+    }
+}
+
+// A step the window shows but would not take when set (Wine's picker lets the
+// user step its last day past midnight) ends within the bounds at a moment the
+// window holds; on any other day it is put onto the bound.
+TEST_F(DateTimeEditTest, AStepPastTheLastMidnightEndsWithinTheBounds)
+{
+    struct Case {
+        TDateTime day;
+        int minHour;
+        const char* held;
+    } cases[] = {
+        {Day(9999, 12, 31), 0, "9999/12/31 00:00:00.000"},
+        {Day(9999, 12, 31), 9, "9999/12/30 17:00:00.000"},
+        {Day(2001, 2, 3), 0, "2001/02/03 17:00:00.000"},
+    };
+    for (const Case& c : cases) {
+        T->SetMinTime(0);
+        T->SetTime(0);
+        T->SetDate(c.day);
+        T->SetMaxTime(Hm(17, 0));
+        T->SetMinTime(Hm(c.minHour, 0));
+        int changes = 0;
+        T->OnChange = [&changes](TObject*) { ++changes; };
+        Focus(T);
+        TapKey(VK_RIGHT);  // the hour field
+        TapKey(VK_DOWN);   // 23:00 of the same day
+        EXPECT_TRUE(PumpUntil([&] { return changes > 0 || !gErrorBox.empty(); }, 3000)) << Moment(c.day);
+        T->OnChange = nullptr;
+        EXPECT_TRUE(gErrorBox.empty()) << gErrorBox.front();
+        gErrorBox.clear();
+        EXPECT_EQ(WindowShows(T), c.held) << Moment(c.day);
+        EXPECT_EQ(Moment(T->GetDateTime()), c.held) << Moment(c.day);
+        Focus(F->OKBtn);
+    }
 }
 
 }  // namespace

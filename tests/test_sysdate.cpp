@@ -202,6 +202,50 @@ TEST(SysDate, MillisecondCountsMakeTheValuesTheyWereReadFrom)
     }
 }
 
+// A time of day is rounded to the millisecond on its own day: within half a
+// millisecond of midnight it is the next day's midnight, a hair less than
+// half is kept on its day, on both sides of 1899-12-30 (where the value
+// counts down while its fraction counts forward from midnight).
+TEST(SysDate, ATimeRoundsToTheMillisecondWithinItsOwnDay)
+{
+    FormatGuard guard;
+    DateSeparator = '/';
+    TimeSeparator = ':';
+    auto on = [](TDateTime day, TDateTime time) { return day < 0 ? day - time : day + time; };
+    const double halfMs = 0.5 / MSecsPerDay;
+    struct Row {
+        TDateTime day, time;
+        const char* text;  // yyyy/mm/dd hh:nn:ss.zzz of the rounded moment
+    } rows[] = {
+        {At(1800, 1, 1), 1 - 1e-10, "1800/01/02 00:00:00.000"},
+        {At(1899, 12, 29), 1 - 1e-10, "1899/12/30 00:00:00.000"},
+        {At(1752, 9, 14), 1 - 1e-10, "1752/09/15 00:00:00.000"},
+        {At(1, 1, 1), 1 - 1e-10, "0001/01/02 00:00:00.000"},
+        {At(1899, 12, 30), 1 - 1e-10, "1899/12/31 00:00:00.000"},
+        {At(2001, 2, 3), 1 - 1e-10, "2001/02/04 00:00:00.000"},
+        {At(1800, 1, 1), 1 - 0.8 * halfMs, "1800/01/02 00:00:00.000"},
+        {At(1800, 1, 1), 1 - 1.2 * halfMs, "1800/01/01 23:59:59.999"},
+        {At(1800, 1, 1), 0.5 + 1.2 * halfMs, "1800/01/01 12:00:00.001"},
+        {At(1800, 1, 1), 0.5 + 0.8 * halfMs, "1800/01/01 12:00:00.000"},
+        {At(1800, 1, 1), 1e-10, "1800/01/01 00:00:00.000"},
+        {At(1899, 12, 29), 0.25, "1899/12/29 06:00:00.000"},
+    };
+    for (const Row& r : rows) {
+        const TDateTime v = on(r.day, r.time);
+        uint16_t y, mo, d, h, mi, s, ms;
+        DecodeDate(v, y, mo, d);
+        DecodeTime(v, h, mi, s, ms);
+        EXPECT_EQ(Format("%04u/%02u/%02u %02u:%02u:%02u.%03u", y, mo, d, h, mi, s, ms), r.text);
+        EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss", v), std::string(r.text, 19)) << r.text;
+        // The count is that of the moment shown, and makes it again.
+        TDateTime shown = 0;
+        ASSERT_TRUE(TryEncodeDate(y, mo, d, shown)) << r.text;
+        EXPECT_EQ(DateTimeToMSecs(v), DateTimeToMSecs(shown) + ((h * 60 + mi) * 60 + s) * 1000 + ms) << r.text;
+        EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss", MSecsToDateTime(DateTimeToMSecs(v))),
+                  std::string(r.text, 19));
+    }
+}
+
 TEST(SysDate, TheDateErrorShowsWideFieldsWhole)
 {
     // The same message as EncodeDate's own for the same fields.
