@@ -550,7 +550,11 @@ TEST_F(DragDemo, NoTipDuringADrag)
     MoveMouse(at.x, at.y);
     PumpFor(50);
     MoveMouse(at.x + 1, at.y);
-    EXPECT_TRUE(PumpUntil([] { return ShownTip() == "パネル"; }, kWaitMs)) << Hex(ShownTip());
+    ASSERT_TRUE(PumpUntil([] { return ShownTip() == "パネル"; }, kWaitMs)) << Hex(ShownTip());
+    // A drag begun from code, no press before it, takes a tip that is up down.
+    button->BeginDrag(true);
+    EXPECT_TRUE(PumpUntil([] { return ShownTip().empty(); }, 1000)) << Hex(ShownTip());
+    button->EndDrag(false);
 }
 
 }  // namespace
