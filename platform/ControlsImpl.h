@@ -34,7 +34,7 @@ public:
     }
     HWND Existing() const { return FHandle; }
     // While a drag is under way no tip opens, and one that is up goes down:
-    // it would cover the targets and ask for the mouse.
+    // it would stand between the cursor and the targets.
     void HoldDown(bool hold)
     {
         if (!FHandle) return;
