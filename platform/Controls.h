@@ -405,6 +405,7 @@ public:
     // Makes the window again (for a style only creation can give), keeping
     // its text and the focus.
     void RecreateWnd();
+    // The control of a window of this process; null for any other window.
     static TWinControl* FromHandle(HWND h);
 
     // imDisable: no input-method editor in this control; imClose, imOpen:
@@ -564,8 +565,8 @@ private:
 
 // The control under a screen point, disabled ones included: the windows are
 // searched as the system sees them (a window region cuts its window), then the
-// windowless children of the window found. Null when no control of this
-// program is there.
+// windowless children of the window found; a tool tip is looked through.
+// Null when no control of this program is there.
 TControl* FindControlAtPos(POINT screen);
 
 // A windowed control that paints itself through its canvas.

@@ -111,23 +111,32 @@ void TWinControl::WMSetCursor(TMessage& m)
 
 namespace {
 
-// The visible child of parent under a point of parent's client area, its
-// window region honoured, disabled windows included; null for none.
-HWND ChildWindowAt(HWND parent, POINT client)
+// A visible window under a screen point, its window region honoured.
+bool WindowHolds(HWND h, POINT screen)
 {
-    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(h)) continue;
-        RECT r;
-        GetWindowRect(h, &r);
-        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-        if (!PtInRect(&r, client)) continue;
-        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        bool inside = true;
-        if (rgn && GetWindowRgn(h, rgn) != ERROR) inside = PtInRegion(rgn, client.x - r.left, client.y - r.top) != 0;
-        if (rgn) DeleteObject(rgn);
-        if (inside) return h;
-    }
-    return nullptr;
+    if (!IsWindowVisible(h)) return false;
+    RECT r;
+    GetWindowRect(h, &r);
+    if (!PtInRect(&r, screen)) return false;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    bool inside = true;
+    if (rgn && GetWindowRgn(h, rgn) != ERROR) inside = PtInRegion(rgn, screen.x - r.left, screen.y - r.top) != 0;
+    if (rgn) DeleteObject(rgn);
+    return inside;
+}
+
+// The first window from h on in the z-order (h included) under a screen
+// point, disabled windows included; null for none.
+HWND WindowAt(HWND h, POINT screen)
+{
+    while (h && !WindowHolds(h, screen)) h = GetWindow(h, GW_HWNDNEXT);
+    return h;
+}
+
+bool IsTipWindow(HWND h)
+{
+    char cls[32];
+    return GetClassNameA(h, cls, sizeof cls) && lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0;
 }
 
 }  // namespace
@@ -143,13 +152,11 @@ TControl* FindControlAtPos(POINT screen)
         if (!p) break;
         h = p;
     }
-    for (;;) {
-        POINT c = screen;
-        ::ScreenToClient(h, &c);
-        HWND child = ChildWindowAt(h, c);
-        if (!child) break;
-        h = child;
-    }
+    // A tool tip stands near the cursor, often right under it, and is never
+    // what the mouse points at: the search goes on beneath it.
+    while (h && IsTipWindow(h)) h = WindowAt(GetWindow(h, GW_HWNDNEXT), screen);
+    if (!h) return nullptr;
+    while (HWND child = WindowAt(GetWindow(h, GW_CHILD), screen)) h = child;
     TWinControl* w = TWinControl::FromHandle(h);
     if (!w) return nullptr;
     POINT c = screen;

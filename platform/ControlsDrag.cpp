@@ -55,6 +55,7 @@ bool Current(unsigned number) { return gDrag.UnderWay && gDragNumber == number; 
 
 void ReleaseDragCapture()
 {
+    gHintWindow.HoldDown(false);
     if (gCapture && gCapture->HandleAllocated() && GetCapture() == gCapture->Handle()) ReleaseCapture();
 }
 
@@ -227,6 +228,7 @@ void StartDrag()
     if (!gCapture) gCapture = std::make_unique<TDragCapture>();
     SetCapture(gCapture->Handle());
     if (!Current(number)) return;
+    gHintWindow.HoldDown(true);
     TDragObject* object = nullptr;
     if (s->OnStartDrag) s->OnStartDrag(s, object);
     if (!Current(number)) return;

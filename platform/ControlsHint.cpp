@@ -123,6 +123,9 @@ void TWinControl::RelayHint(const TMessage& m)
 
 // The control under the cursor answers, a windowless child included: its
 // hint (or its nearest parent's, when it has none) where its ShowHint holds.
+// A tool that answers nothing has its question passed on by the tip to the
+// tool window's parent: the parent answers only for its own tool, else a
+// control that shows no hint would show its parent's.
 void TWinControl::AnswerHint(NMHDR* hdr)
 {
     auto* info = reinterpret_cast<NMTTDISPINFOA*>(hdr);
@@ -132,7 +135,9 @@ void TWinControl::AnswerHint(NMHDR* hdr)
     const TControl* under = HintControlAt(this, p);
     const TControl* c = under;
     while (c && c->GetHint().empty()) c = c->GetParent();
-    gHintText = under->GetShowHint() && c ? GetShortHint(c->GetHint()) : std::string();
+    const bool own = hdr->idFrom == reinterpret_cast<UINT_PTR>(FHandle);
+    // A timer of the tip's own may still open it during a drag.
+    gHintText = own && !DragUnderWay() && under->GetShowHint() && c ? GetShortHint(c->GetHint()) : std::string();
     info->lpszText = &gHintText[0];
     info->szText[0] = '\0';
     info->hinst = nullptr;

@@ -33,6 +33,14 @@ public:
         if (FHandle) DestroyWindow(FHandle);
     }
     HWND Existing() const { return FHandle; }
+    // While a drag is under way no tip opens, and one that is up goes down:
+    // it would stand between the cursor and the targets.
+    void HoldDown(bool hold)
+    {
+        if (!FHandle) return;
+        if (hold) SendMessageA(FHandle, TTM_POP, 0, 0);
+        SendMessageA(FHandle, TTM_ACTIVATE, !hold, 0);
+    }
     HWND Handle()
     {
         if (FHandle) return FHandle;

@@ -119,9 +119,14 @@ void TWinControl::RecreateWnd()
     if (hadFocus && CanFocus()) ::SetFocus(FHandle);
 }
 
+// Another program built on this library marks its windows the same way, with
+// an address in that program: only a window of this process holds a control.
 TWinControl* TWinControl::FromHandle(HWND h)
 {
-    return h ? static_cast<TWinControl*>(GetPropA(h, kControlProp)) : nullptr;
+    if (!h) return nullptr;
+    DWORD pid = 0;
+    if (!GetWindowThreadProcessId(h, &pid) || pid != GetCurrentProcessId()) return nullptr;
+    return static_cast<TWinControl*>(GetPropA(h, kControlProp));
 }
 
 void TWinControl::CreateParams(TCreateParams& Params)
@@ -202,7 +207,8 @@ void TWinControl::CreateSubClass(TCreateParams& Params, const char* ControlClass
 
 LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    TWinControl* c = FromHandle(h);
+    // A window procedure runs in its window's process: no need to ask whose it is.
+    auto* c = static_cast<TWinControl*>(GetPropA(h, kControlProp));
     if (!c) {
         c = gCreatingControl;
         if (!c) return DefWindowProcA(h, msg, wp, lp);

@@ -1,6 +1,7 @@
 #include "TestUtil.h"
 
 #include <winternl.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -157,6 +158,31 @@ HWND ToolTipWindow()
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+// A setting back through TTDT_AUTOMATIC would not do: Wine takes its -1 for 65535 ms.
+TTipDelays::TTipDelays() : FTip(ToolTipWindow())
+{
+    FInitial = FTip ? SendMessageA(FTip, TTM_GETDELAYTIME, TTDT_INITIAL, 0) : 0;
+    FReshow = FTip ? SendMessageA(FTip, TTM_GETDELAYTIME, TTDT_RESHOW, 0) : 0;
+    FAutoPop = FTip ? SendMessageA(FTip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0) : 0;
+}
+
+TTipDelays::~TTipDelays()
+{
+    if (!FTip) return;
+    SendMessageA(FTip, TTM_SETDELAYTIME, TTDT_INITIAL, FInitial);
+    SendMessageA(FTip, TTM_SETDELAYTIME, TTDT_RESHOW, FReshow);
+    SendMessageA(FTip, TTM_SETDELAYTIME, TTDT_AUTOPOP, FAutoPop);
+}
+
+std::string ShownTip()
+{
+    HWND tip = ToolTipWindow();
+    if (!tip || !IsWindowVisible(tip)) return "";
+    char text[256] = "";
+    GetWindowTextA(tip, text, sizeof text);
+    return text;
 }
 
 void SendKey(WORD vk, bool up)

@@ -57,6 +57,20 @@ HWND OpenMenuWindow();
 
 // The program's tool-tip window (made by this thread), or null.
 HWND ToolTipWindow();
+// The text of the tool tip on the screen, "" while none is shown.
+std::string ShownTip();
+// The delays of the program's tool tip, set back as they were at the end of the scope.
+class TTipDelays {
+public:
+    TTipDelays();
+    ~TTipDelays();
+    TTipDelays(const TTipDelays&) = delete;
+    TTipDelays& operator=(const TTipDelays&) = delete;
+
+private:
+    HWND FTip;
+    LRESULT FInitial, FReshow, FAutoPop;
+};
 
 // A stand-in for the system's beep that counts the beeps in gBeeps.
 extern int gBeeps;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <map>
@@ -117,6 +118,69 @@ protected:
     TDragObject object;
     bool giveObject = false;
     std::string raiseAt;
+};
+
+// Another program built on this library: the demonstration program, its
+// window moved to a screen point, ended with the test.
+class TOtherProgram {
+public:
+    explicit TOtherProgram(POINT at)
+    {
+        char exe[MAX_PATH * 2];
+        std::string path(exe, GetModuleFileNameA(nullptr, exe, sizeof exe));
+        path = path.substr(0, path.find_last_of("\\/") + 1) + "owndemo.exe";
+        std::string line = "\"" + path + "\"";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &FInfo)) {
+            ADD_FAILURE() << "cannot start " << path;
+            return;
+        }
+        // A program's start takes seconds on a busy machine.
+        if (!PumpUntil([&] { return (Window = Find()) != nullptr; }, 60000)) {
+            ADD_FAILURE() << "no window of " << path;
+            return;
+        }
+        SetWindowPos(Window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!PumpUntil(
+                [&] {
+                    RECT r;
+                    return GetWindowRect(Window, &r) && r.left == at.x && r.top == at.y;
+                },
+                kWaitMs))
+            ADD_FAILURE() << "the other window did not move";
+    }
+    ~TOtherProgram()
+    {
+        if (!FInfo.hProcess) return;
+        TerminateProcess(FInfo.hProcess, 0);
+        WaitForSingleObject(FInfo.hProcess, 10000);
+        CloseHandle(FInfo.hThread);
+        CloseHandle(FInfo.hProcess);
+    }
+    bool Running() const { return FInfo.hProcess && WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
+    HWND Window = nullptr;
+
+private:
+    HWND Find() const
+    {
+        struct Search {
+            DWORD pid;
+            HWND found;
+        } s{FInfo.dwProcessId, nullptr};
+        EnumWindows(
+            [](HWND h, LPARAM lp) {
+                auto* s = reinterpret_cast<Search*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(h, &pid);
+                if (pid != s->pid || !IsWindowVisible(h)) return TRUE;
+                s->found = h;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        return s.found;
+    }
+    PROCESS_INFORMATION FInfo{};
 };
 
 void ExpectOpaque(TClearButton* b, int x, int y)
@@ -590,6 +654,137 @@ TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
                                              "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1",
                                              "end EllipsisEdit1 30,8"}));
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The windows of another program of this library carry the same mark as
+// ours, with an address of that program: they hold no control of ours. A
+// press released over one is no click, a drag over one is refused.
+TEST_F(DragDemo, AnotherProgramsWindowIsNoTarget)
+{
+    TClearButton* button = form->ClearButton1;
+    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
+    ASSERT_NO_FATAL_FAILURE(ExpectOpaque(button, bx, by));
+    RECT ours;
+    GetWindowRect(form->Handle(), &ours);
+    TOtherProgram other(POINT{ours.left, ours.bottom + 40});
+    ASSERT_FALSE(HasFailure());
+    SetForegroundWindow(form->Handle());
+    PumpFor(200);
+    // Its transparent button, where ours is on our form.
+    const POINT there{ours.left + button->GetLeft() + bx, ours.bottom + 40 + button->GetTop() + by};
+    const HWND otherButton = WindowFromPoint(there);
+    ASSERT_NE(otherButton, nullptr);
+    ASSERT_NE(otherButton, other.Window);
+    ASSERT_TRUE(IsChild(other.Window, otherButton));
+    EXPECT_EQ(TWinControl::FromHandle(otherButton), nullptr);
+    EXPECT_EQ(TWinControl::FromHandle(other.Window), nullptr);
+    EXPECT_EQ(FindControlAtPos(there), nullptr);
+    accepting[form.get()] = true;
+
+    // Pressed on ours, released over theirs.
+    const POINT grab = ScreenOf(button, bx, by);
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(there.x, there.y);
+    PumpFor(100);
+    ReleaseAndWait();
+    PumpFor(200);
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1"}));
+
+    // Dragged there and released.
+    log.clear();
+    button->DragMode = dmAutomatic;
+    MoveMouse(1000, 900);
+    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + step, grab.y);
+    WaitFor("start ClearButton1");
+    MoveMouse(there.x, there.y);
+    PumpFor(100);
+    MoveMouse(there.x + 2, there.y);
+    PumpFor(100);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_NO));
+    ReleaseAndWait();
+    WaitFor("end - 0,0");
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "end - 0,0"}));
+    EXPECT_TRUE(other.Running());
+}
+
+// A tip up when the drag begins goes down, and none opens while the drag is
+// under way (the target search would find the tip, not what it covers); the
+// drop lands where the tip would have stood.
+TEST_F(DragDemo, NoTipDuringADrag)
+{
+    form->SetClientHeight(form->GetClientHeight() + 200);
+    auto* panel = new TCustomControl(form.get());
+    panel->SetBounds(10, form->GetClientHeight() - 190, 400, 180);
+    panel->SetParent(form.get());
+    names[panel] = "Panel";
+    Target(panel);
+    accepting[panel] = true;
+    TClearButton* button = form->ClearButton1;
+    button->DragMode = dmAutomatic;
+    button->SetHint("ボタン");
+    panel->SetHint("パネル");
+    form->SetShowHint(true);
+    ASSERT_TRUE(panel->GetShowHint());
+    ASSERT_TRUE(button->GetShowHint());
+    const HWND tip = ToolTipWindow();
+    ASSERT_TRUE(tip);
+    TTipDelays restore;
+    SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+    SendMessageA(tip, TTM_SETDELAYTIME, TTDT_RESHOW, 50);
+    SendMessageA(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
+    const POINT grab = ScreenOf(button, bx, by);
+    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+
+    // The source's own tip is up at the press.
+    MoveMouse(grab.x, grab.y);
+    PumpFor(50);
+    MoveMouse(grab.x + 1, grab.y);
+    ASSERT_TRUE(PumpUntil([] { return ShownTip() == "ボタン"; }, kWaitMs)) << Hex(ShownTip());
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + step, grab.y);
+    WaitFor("start ClearButton1");
+    EXPECT_EQ(Hex(ShownTip()), "");
+
+    const POINT at = ScreenOf(panel, 100, 40);
+    MoveMouse(at.x, at.y);
+    WaitFor("enter Panel");
+    MoveMouse(at.x + 2, at.y);
+    WaitFor("move Panel");
+    // Many times the tip's delays: long enough for a tip to open.
+    std::string shown;
+    PumpUntil([&] { return !(shown = ShownTip()).empty(); }, 1500);
+    EXPECT_EQ(Hex(shown), "");
+    // Released where a tip below the cursor stands (or would).
+    RECT r{at.x, at.y + 20, at.x + 40, at.y + 40};
+    if (IsWindowVisible(tip)) GetWindowRect(tip, &r);
+    const POINT drop{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const POINT inPanel = panel->ScreenToClient(drop);
+    ASSERT_TRUE(inPanel.x > 0 && inPanel.y > 0 && inPanel.x < panel->GetWidth() && inPanel.y < panel->GetHeight());
+    MoveMouse(drop.x, drop.y);
+    PumpFor(200);
+    EXPECT_EQ(GetCursor(), CursorHandle(button->DragCursor));
+    ReleaseAndWait();
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty() && log.back().compare(0, 4, "end ") == 0; }, kWaitMs));
+    const std::string xy = std::to_string(inPanel.x) + "," + std::to_string(inPanel.y);
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter Panel", "move Panel",
+                                             "leave Panel", "drop Panel " + xy + " ClearButton1", "end Panel " + xy}));
+
+    // After the drag, tips open again.
+    MoveMouse(at.x, at.y);
+    PumpFor(50);
+    MoveMouse(at.x + 1, at.y);
+    ASSERT_TRUE(PumpUntil([] { return ShownTip() == "パネル"; }, kWaitMs)) << Hex(ShownTip());
+    // A drag begun from code, no press before it, takes a tip that is up down.
+    button->BeginDrag(true);
+    EXPECT_TRUE(PumpUntil([] { return ShownTip().empty(); }, 1000)) << Hex(ShownTip());
+    button->EndDrag(false);
 }
 
 }  // namespace

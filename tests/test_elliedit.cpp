@@ -138,16 +138,6 @@ TEST_F(EllipsisEditTest, DisablingTheEditDisablesTheButtonUntilItIsEnabledAgain)
     EXPECT_TRUE(edit->GetEllipsisEnabled());
 }
 
-// The text of the tool tip on the screen, "" while none is shown.
-std::string ShownTip()
-{
-    HWND tip = ToolTipWindow();
-    if (!tip || !IsWindowVisible(tip)) return "";
-    char text[256] = "";
-    GetWindowTextA(tip, text, sizeof text);
-    return text;
-}
-
 // The tip shows the hint of the control under the mouse: the button's
 // (EllipsisHint) over the button, the edit's over the text, changing as
 // the mouse goes from one to the other.
@@ -173,9 +163,12 @@ TEST_F(EllipsisEditTest, TipShowsTheHintOfWhatIsUnderTheMouse)
     hover(text);
     EXPECT_TRUE(PumpUntil([&] { return ShownTip() == editHint; }, 4000)) << Hex(ShownTip());
 
-    // The button alone shows hints: only over the button is there a tip.
+    // The button alone shows hints, on a form that shows its own: only over
+    // the button is there a tip.
     edit->SetShowHint(false);
     edit->GetButton()->SetShowHint(true);
+    form->SetHint("フォーム");
+    form->SetShowHint(true);
     hover(button);
     EXPECT_TRUE(PumpUntil([&] { return ShownTip() == buttonHint; }, 4000)) << Hex(ShownTip());
     hover(text);
