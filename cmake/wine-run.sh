@@ -55,6 +55,8 @@ kz_end_tagged() {
   done
 }
 
+# The tag begins with this script's id, by which the footprint bench finds the
+# program of the run it started.
 kz_tag=$$.$(date +%s%N)
 kz_done=$(mktemp -d "${TMPDIR:-/tmp}/kz-run.XXXXXX")
 # The watcher leaves this process tree (setsid -f), so a kill of the tree

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "SysUtils.h"
 #include "TypInfo.h"
@@ -14,6 +15,34 @@ COLORREF KeyRGB(TColor c) { return ColorToRGB(c) & 0xFFFFFF; }
 
 // On a form's window: the control whose region the form took last.
 const char* const kFormRgnOwner = "KzFormRgnOwner";
+
+// The search of ReleaseFormRgns: the windows that C shaped last, but Keep.
+struct TShapedForms {
+    const TControl* C;
+    HWND Keep;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK FindShapedForm(HWND h, LPARAM l)
+{
+    auto* f = reinterpret_cast<TShapedForms*>(l);
+    if (h != f->Keep && GetPropA(h, kFormRgnOwner) == f->C) f->Found.push_back(h);
+    return TRUE;
+}
+
+// Every top-level window of this thread that c shaped last, but keep, gets
+// its whole window back. The windows are looked for rather than
+// remembered: the form a control shaped may be one it no longer reaches
+// (it, or a container it sits in, was put elsewhere or freed).
+void ReleaseFormRgns(const TControl* c, HWND keep)
+{
+    TShapedForms find{c, keep, {}};
+    EnumThreadWindows(GetCurrentThreadId(), FindShapedForm, reinterpret_cast<LPARAM>(&find));
+    for (HWND h : find.Found) {
+        RemovePropA(h, kFormRgnOwner);
+        SetWindowRgn(h, nullptr, TRUE);
+    }
+}
 
 TBmp NewImage(int w, int h, TColor fill)
 {
@@ -243,13 +272,7 @@ TWinControl* TClearControl::TopParent() const
 
 // A control that leaves its form (freed, or put elsewhere) gives the form
 // its whole window back, unless another control has shaped the form since.
-void TClearControl::ReleaseFormRgn()
-{
-    TWinControl* top = TopParent();
-    if (!top || !top->HandleAllocated() || GetPropA(top->Handle(), kFormRgnOwner) != this) return;
-    RemovePropA(top->Handle(), kFormRgnOwner);
-    SetWindowRgn(top->Handle(), nullptr, TRUE);
-}
+void TClearControl::ReleaseFormRgn() { ReleaseFormRgns(this, nullptr); }
 
 void TClearControl::SetParent(TWinControl* AParent)
 {
@@ -866,6 +889,12 @@ void TClearControl::Dispatch(TMessage& Message)
         if (Message.LParam == 0 || FChildGraphicsTrans) UpdateRgn();
         return;
     case CM_ENABLEDCHANGED: Invalidate(); break;
+    case CM_PARENTCHAINCHANGED: {
+        // The form's outline is this control's only while it is on that form.
+        TWinControl* top = TopParent();
+        ReleaseFormRgns(this, top && top->HandleAllocated() ? top->Handle() : nullptr);
+        break;
+    }
     case CM_SHOWINGCHANGED:
         TCustomControl::Dispatch(Message);
         if (GetVisible()) UpdateRgn();

@@ -36,6 +36,15 @@ TShiftState KeysToShift(WPARAM keys)
 
 }  // namespace
 
+// Depth first, the control before what it holds; by index, as a handler
+// may change what a container holds.
+void ControlsImpl::NotifyParentChainChanged(TControl* c)
+{
+    c->Perform(CM_PARENTCHAINCHANGED, 0, 0);
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (int i = 0; i < w->ControlCount(); ++i) NotifyParentChainChanged(w->Controls(i));
+}
+
 TMessageBeepFunc ControlsMessageBeep = ::MessageBeep;
 TKeyStateFunc ControlsGetAsyncKeyState = ::GetAsyncKeyState;
 
@@ -139,6 +148,7 @@ void TControl::SetParent(TWinControl* AParent)
     ParentColorChanged();
     ParentShowHintChanged();
     UpdateAnchorRules();
+    ControlsImpl::NotifyParentChainChanged(this);
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)

@@ -57,6 +57,10 @@ constexpr UINT CM_CAPTURELOST = CM_BASE + 11;
 // To a parent: its child (WParam) was moved, resized, shown or hidden
 // (LParam 0), or a windowless child is to paint itself anew (LParam 1).
 constexpr UINT CM_CHILDCHANGED = CM_BASE + 12;
+// To a control and every control inside it: its own parent or an ancestor's
+// changed, or an ancestor is gone (the control's chain of parents ends
+// elsewhere now). It comes once the control is in its new place.
+constexpr UINT CM_PARENTCHAINCHANGED = CM_BASE + 13;
 
 // The beep of a rejected key or a corrected value; tests put a counter in its place.
 using TMessageBeepFunc = BOOL(WINAPI*)(UINT uType);

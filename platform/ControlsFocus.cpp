@@ -58,18 +58,29 @@ void TWinControl::SetTabOrder(int value)
 // A child read with a tab order takes that very place, so that the order
 // reads back as it was stored; children that store none (their class
 // publishes no TabOrder) fill the places left, in creation order. A place
-// past the end counts as the last; where a place is taken already, the
-// control takes the nearest free one after it (else before it).
+// past the end counts as the last. Of children asking one place the first
+// created takes it; the others, once every free place asked for is taken,
+// take the nearest free one after it (else before it), so that no child
+// loses its own place to one that gave way.
 void TWinControl::Loaded()
 {
     TControl::Loaded();
     const int n = static_cast<int>(FTabList.size());
     std::vector<TWinControl*> places(FTabList.size(), nullptr);
-    std::vector<std::pair<int, size_t>> asked;  // stored order, creation index
+    // Sorted by the stored order itself, so that a place past the end
+    // comes after one who asked for the last place.
+    std::vector<std::pair<int, size_t>> asked, gaveWay;  // stored order, creation index
     for (size_t i = 0; i < FTabList.size(); ++i)
         if (FTabList[i]->FLoadedTabOrder >= 0) asked.emplace_back(FTabList[i]->FLoadedTabOrder, i);
     std::sort(asked.begin(), asked.end());
     for (const auto& [order, i] : asked) {
+        auto at = static_cast<size_t>(std::min(order, n - 1));
+        if (places[at])
+            gaveWay.emplace_back(order, i);
+        else
+            places[at] = FTabList[i];
+    }
+    for (const auto& [order, i] : gaveWay) {
         int at = std::min(order, n - 1), up = at;
         while (up < n && places[static_cast<size_t>(up)]) ++up;
         if (up < n)

@@ -16,6 +16,9 @@
 
 namespace ControlsImpl {
 
+// Sends CM_PARENTCHAINCHANGED to c and to every control inside it.
+void NotifyParentChainChanged(TControl* c);
+
 // A size or place computed in 64 bits, brought back into an int's range.
 inline int ClampInt(int64_t v, int64_t lo = INT_MIN, int64_t hi = INT_MAX)
 {

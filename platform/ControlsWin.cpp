@@ -79,8 +79,9 @@ TWinControl::~TWinControl()
     // While the chain of parents still holds: the form forgets a focused
     // control inside this one before its children are let go.
     if (GetParent()) GetParent()->DefocusControl(this);
-    for (TControl* c : FControls) c->FParent = nullptr;
-    FControls.clear();
+    std::vector<TControl*> children;
+    children.swap(FControls);
+    for (TControl* c : children) c->FParent = nullptr;
     FTabList.clear();
     FCaptureControl = FClickedControl = FMouseTarget = FMouseHover = nullptr;
     if (FHandle) {
@@ -92,6 +93,8 @@ TWinControl::~TWinControl()
         DestroyWindow(h);
     }
     delete FBrush;
+    // Told once this window is gone, so that nothing they do reaches it.
+    for (TControl* c : children) ControlsImpl::NotifyParentChainChanged(c);
 }
 
 HWND TWinControl::Handle()

@@ -15,23 +15,27 @@ kz_init_prefix
 # One program: copy it under a name of its own into a scratch folder with the
 # settings file $4 (its text; the file is named after the copy), time until
 # its window is shown, then read its processor time over $2 seconds, its peak
-# memory and its thread count. The process is the one started here: its id is
-# the id of the Wine loader started, and its window is looked for by that id.
+# memory and its thread count. The process measured is the program's own: the
+# runner started here waits for it in the background, so the id of what was
+# started here is the runner's shell; the program is the Wine process of this
+# run (see program_candidates) whose window is shown.
 measure() {
-  local exe=$1 seconds=$2 title=$3 ini=$4 dir name t0 t1 pid ticks0 ticks1 hz id=""
+  local exe=$1 seconds=$2 title=$3 ini=$4 dir name t0 t1 runner pid="" cand ticks0 ticks1 hz id=""
   dir=$(mktemp -d)
   name="kzbench-$(basename "$dir" | tr -cd 'A-Za-z0-9')-$(basename "$exe")"
   cp "$exe" "$dir/$name"
   printf '%s' "$ini" > "$dir/${name%.exe}.ini"
   t0=$(date +%s%N)
   (cd "$dir" && exec "${KZ_WINE_RUN[@]}" "$name") >/dev/null 2>&1 &
-  pid=$!
+  runner=$!
   for _ in $(seq 600); do
-    id=$(xdotool search --all --pid "$pid" --onlyvisible --name "$title" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && break
+    for cand in $(program_candidates "$runner" "$name"); do
+      id=$(xdotool search --all --pid "$cand" --onlyvisible --name "$title" 2>/dev/null | head -1) || true
+      [ -n "$id" ] && { pid=$cand; break 2; }
+    done
     sleep 0.05
   done
-  [ -n "$id" ] || { echo "no window: $title of $name" >&2; kill "$pid" 2>/dev/null; return 1; }
+  [ -n "$id" ] || { echo "no window: $title of $name" >&2; kill "$runner" 2>/dev/null; return 1; }
   t1=$(date +%s%N)
   # The process must be the copy started here, under its own name.
   grep -q "$name" "/proc/$pid/cmdline" || { echo "process $pid is not $name" >&2; return 1; }
@@ -54,9 +58,21 @@ measure() {
   M_CPU=$(( (ticks1 - ticks0) * 1000 / hz ))
   M_MEM=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   M_THREADS=$(awk '/^Threads/ {print $2}' "/proc/$pid/status")
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  # The runner ends the program and what it started, as for any stop.
+  kill "$runner" 2>/dev/null || true
+  wait "$runner" 2>/dev/null || true
   rm -rf "$dir"
+}
+
+# The processes of the run whose runner is $1 that name the copy $2 on their
+# command line: the runner tags what it starts with KZ_RUN_TAG, which begins
+# with the runner's own id; the runner itself carries no tag.
+program_candidates() {
+  local f
+  for f in $(grep -lzE "^KZ_RUN_TAG=$1[.]" /proc/[0-9]*/environ 2>/dev/null); do
+    f=${f%/environ}
+    tr '\0' ' ' 2>/dev/null <"$f/cmdline" | grep -qF "$2" && echo "${f#/proc/}"
+  done
 }
 
 # Processor ticks of each thread of a process: "tid ticks" lines, by tid.

@@ -351,21 +351,35 @@ TEST(ClearControl, FormOutlineFollowsThePanelWhereverItSits)
     EXPECT_FALSE(HasWindowRgn(form->Handle()));
 }
 
-// When the panel that shaped a form goes away, freed or put elsewhere, the
-// form gets its whole window back; one shaped by another panel since keeps
-// that panel's outline.
+// When the panel that shaped a form stops being on it, the form gets its
+// whole window back: the panel freed or put elsewhere, or a container it sits
+// in (however deep) moved to another form, taken off the form or freed. One
+// shaped by another panel since keeps that panel's outline.
 TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
 {
     const TColor kForm = 0x30A030;
     struct Case {
         const char* what;
+        int depth;          // 0: on the form; 1: on a group box; 2: on a group box in another
         bool secondShapes;  // a second panel shapes the form after the first
-        std::function<void(TClearPanel* first, TForm* other)> remove;
+        // outer: the container on the form (null at depth 0); true when it freed outer
+        std::function<bool(TClearPanel* first, TWinControl* outer, TForm* other)> remove;
     } cases[] = {
-        {"freed", false, [](TClearPanel* p, TForm*) { delete p; }},
-        {"put on another form", false, [](TClearPanel* p, TForm* other) { p->SetParent(other); }},
-        {"taken off the form", false, [](TClearPanel* p, TForm*) { p->SetParent(nullptr); }},
-        {"freed after another shaped the form", true, [](TClearPanel* p, TForm*) { delete p; }},
+        {"freed", 0, false, [](TClearPanel* p, TWinControl*, TForm*) { return delete p, false; }},
+        {"put on another form", 0, false, [](TClearPanel* p, TWinControl*, TForm* o) { return p->SetParent(o), false; }},
+        {"taken off the form", 0, false, [](TClearPanel* p, TWinControl*, TForm*) { return p->SetParent(nullptr), false; }},
+        {"freed after another shaped the form", 0, true, [](TClearPanel* p, TWinControl*, TForm*) { return delete p, false; }},
+        {"its group box put on another form", 1, false,
+         [](TClearPanel*, TWinControl* b, TForm* o) { return b->SetParent(o), false; }},
+        {"its group box taken off the form", 1, false,
+         [](TClearPanel*, TWinControl* b, TForm*) { return b->SetParent(nullptr), false; }},
+        {"its group box freed", 1, false, [](TClearPanel*, TWinControl* b, TForm*) { return delete b, true; }},
+        {"the group box around its group box put on another form", 2, false,
+         [](TClearPanel*, TWinControl* b, TForm* o) { return b->SetParent(o), false; }},
+        {"the group box around its group box freed", 2, false,
+         [](TClearPanel*, TWinControl* b, TForm*) { return delete b, true; }},
+        {"its group box freed after another shaped the form", 1, true,
+         [](TClearPanel*, TWinControl* b, TForm*) { return delete b, true; }},
     };
     auto form = PlainForm();
     form->SetColor(kForm);
@@ -375,11 +389,27 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
     other->Show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* first = new TClearPanel(form.get());
-        first->SetParent(form.get());
+        // The containers belong to the test, which frees what a case leaves.
+        TWinControl* outer = nullptr;
+        TWinControl* holder = form.get();
+        if (c.depth == 2) {
+            auto* around = new TGroupBox(nullptr);
+            around->SetBounds(5, 5, 170, 140);
+            around->SetParent(holder);
+            outer = holder = around;
+        }
+        if (c.depth >= 1) {
+            auto* box = new TGroupBox(nullptr);
+            box->SetBounds(5, 5, 140, 100);
+            box->SetParent(holder);
+            if (!outer) outer = box;
+            holder = box;
+        }
+        auto* first = new TClearPanel(c.depth ? nullptr : form.get());
+        first->SetParent(holder);
         first->SetCaption("X");
         first->SetLeft(10);
-        first->SetTop(10);
+        first->SetTop(20);
         TClearPanel* second = nullptr;
         if (c.secondShapes) {
             second = new TClearPanel(form.get());
@@ -401,7 +431,7 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
         }
         // A point of the form far from either panel, cut away while the form is shaped.
         ASSERT_TRUE(PumpUntil([&] { return Shown(form.get(), 290, 5) != kForm; }, 3000));
-        c.remove(first, other.get());
+        if (c.remove(first, outer, other.get())) outer = nullptr;
         if (second) {
             // Freeing acts at once; 200 ms lets a composition that it may
             // have asked for run too: the outline must stay the second panel's.
@@ -411,6 +441,10 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
         }
         EXPECT_TRUE(PumpUntil([&] { return !HasWindowRgn(form->Handle()); }, 3000));
         EXPECT_TRUE(PumpUntil([&] { return Shown(form.get(), 290, 5) == kForm; }, 3000));
+        if (c.depth) {
+            delete outer;
+            delete first;
+        }
     }
 }
 

@@ -195,8 +195,10 @@ TEST(OwnControlProperties, ParentColourAndFontStayOnThroughTheFormCompiler)
     check(&again, "written and read again");
 }
 
-// Stored tab orders read back as stored, also where siblings that store none
-// (their classes publish no TabOrder) stand among them; those fill the places left.
+// Stored tab orders read back as stored, in whatever order the controls were
+// created, also where siblings that store none (their classes publish no
+// TabOrder) stand among them; those fill the places left. Of two asking one
+// place the later created takes the nearest free one.
 TEST(OwnControlProperties, StoredTabOrdersReadBackAsStored)
 {
     // Through the form compiler: the demonstration form's transparent
@@ -219,6 +221,12 @@ TEST(OwnControlProperties, StoredTabOrdersReadBackAsStored)
          {{"TClearButton", -1, 3}, {"TEllipsisEdit", 1, 1}, {"TClearPanel", -1, 4}, {"TCBtn", 0, 0}, {"TDigitBar", 2, 2}}},
         {"one place asked twice", {{"TCBtn", 0, 0}, {"TEllipsisEdit", 0, 1}, {"TClearButton", -1, 2}}},
         {"a place past the end", {{"TEllipsisEdit", 7, 2}, {"TClearButton", -1, 1}, {"TCBtn", 0, 0}}},
+        {"in another order than their creation", {{"TEllipsisEdit", 2, 2}, {"TCBtn", 0, 0}, {"TDigitBar", 1, 1}}},
+        // The later of the two gives way, and no one else for it.
+        {"out of creation order, two asking one place",
+         {{"TEllipsisEdit", 2, 2}, {"TCBtn", 0, 0}, {"TDigitBar", 1, 1}, {"TCBtn", 1, 3}}},
+        {"two asking the first place, one the second",
+         {{"TDigitBar", 1, 1}, {"TEllipsisEdit", 0, 0}, {"TCBtn", 0, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
