@@ -68,6 +68,49 @@ std::string Hex(const std::string& s)
     return out;
 }
 
+// The repeat's timer is set at the press, and set anew to the period at the
+// first repeat; the system counts a periodic timer's periods from the moment
+// it was set, so a step held up does not move the ones after it. Each step's
+// lateness is taken against that schedule: the first repeat against the press,
+// each later one against the first repeat. A timer message is never early;
+// the clock's steps and a thread held up between setting the timer and
+// recording its step may make one look early by some milliseconds, hence 20.
+// Any one may come late: a press keeps the pace when its first repeat came
+// within 40 ms of its due time and the earliest of the later ones within 25
+// ms. A press that does not says nothing on a busy machine (its messages
+// were held up), so another one is made. A delay or a period too long (500
+// for 400, 150 for 100) puts every press's steps late by the difference or
+// more, so no number of presses passes it; one too short comes early.
+testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>()>& press, double delay,
+                                         double period, int presses)
+{
+    constexpr double kEarly = -20.0, kFirstLate = 40.0, kLaterLate = 25.0;
+    std::string seen;
+    for (int n = 1; n <= presses; ++n) {
+        const std::vector<double> at = press();
+        if (at.size() < 3)
+            return testing::AssertionFailure() << "press " << n << ": " << at.size() << " steps, too few to judge";
+        const double first = at[1] - at[0] - delay;
+        double later = 1e9;
+        for (size_t k = 2; k < at.size(); ++k) {
+            const double late = at[k] - at[1] - period * static_cast<double>(k - 1);
+            if (late < kEarly)
+                return testing::AssertionFailure() << "press " << n << ": repeat " << k << " came " << -late
+                                                   << " ms before its due time";
+            later = std::min(later, late);
+        }
+        if (first < kEarly)
+            return testing::AssertionFailure() << "press " << n << ": the first repeat came " << at[1] - at[0]
+                                               << " ms after the press";
+        char line[120];
+        std::snprintf(line, sizeof line, "\n  press %d: the first repeat %.1f ms late, the earliest later one %.1f ms",
+                      n, first, later);
+        seen += line;
+        if (first <= kFirstLate && later <= kLaterLate) return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "no press kept the pace of " << delay << " then " << period << " ms:" << seen;
+}
+
 double ProcessCpuMs()
 {
     FILETIME c, e, k, u;
