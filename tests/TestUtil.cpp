@@ -70,43 +70,36 @@ std::string Hex(const std::string& s)
 
 // The repeat's timer is set at the press, and set anew to the period at the
 // first repeat; the system counts a periodic timer's periods from the moment
-// it was set, so a step held up does not move the ones after it. Each step's
-// lateness is taken against that schedule: the first repeat against the press,
-// each later one against the first repeat. A timer message is never early;
-// the clock's steps and a thread held up between setting the timer and
-// recording its step may make one look early by some milliseconds, hence 20.
-// Any one may come late: a press keeps the pace when its first repeat came
-// within 40 ms of its due time and the earliest of the later ones within 25
-// ms. A press that does not says nothing on a busy machine (its messages
-// were held up), so another one is made. A delay or a period too long (500
-// for 400, 150 for 100) puts every press's steps late by the difference or
-// more, so no number of presses passes it; one too short comes early.
+// it was set. A timer message is never early, but a busy machine hands any
+// one over late, and may hold this thread up between setting the timer and
+// recording the step by tens of milliseconds, which makes the next one look
+// early. So the first repeat is taken against the press, within 50 ms early
+// (the clock's steps and such a hold-up) to 40 ms late; and the period as the
+// pace from the second repeat to the last, over nine periods, where a step
+// held up by 200 ms moves the pace by 22 ms: within 20 ms below the period to
+// 25 ms above it. A press outside that says nothing on a busy machine (its
+// messages were held up), so another one is made; one of them must keep the
+// pace. A period too long (150 for 100) keeps every press's pace a third
+// slow, as a step held up by more than a period merges the periods behind
+// it and slows the pace further; one too short (50 for 100), or a first
+// delay too short (300 for 400), comes early.
 testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>()>& press, double delay,
                                          double period, int presses)
 {
-    constexpr double kEarly = -20.0, kFirstLate = 40.0, kLaterLate = 25.0;
+    constexpr double kFirstEarly = -50.0, kFirstLate = 40.0, kPaceSlow = 25.0, kPaceFast = -20.0;
     std::string seen;
     for (int n = 1; n <= presses; ++n) {
         const std::vector<double> at = press();
-        if (at.size() < 3)
+        if (at.size() < 5)
             return testing::AssertionFailure() << "press " << n << ": " << at.size() << " steps, too few to judge";
         const double first = at[1] - at[0] - delay;
-        double later = 1e9;
-        for (size_t k = 2; k < at.size(); ++k) {
-            const double late = at[k] - at[1] - period * static_cast<double>(k - 1);
-            if (late < kEarly)
-                return testing::AssertionFailure() << "press " << n << ": repeat " << k << " came " << -late
-                                                   << " ms before its due time";
-            later = std::min(later, late);
-        }
-        if (first < kEarly)
-            return testing::AssertionFailure() << "press " << n << ": the first repeat came " << at[1] - at[0]
-                                               << " ms after the press";
+        const double pace = (at.back() - at[2]) / static_cast<double>(at.size() - 3) - period;
         char line[120];
-        std::snprintf(line, sizeof line, "\n  press %d: the first repeat %.1f ms late, the earliest later one %.1f ms",
-                      n, first, later);
+        std::snprintf(line, sizeof line, "\n  press %d: the first repeat %+.1f ms off its due time, the pace %+.1f ms",
+                      n, first, pace);
         seen += line;
-        if (first <= kFirstLate && later <= kLaterLate) return testing::AssertionSuccess();
+        if (first >= kFirstEarly && first <= kFirstLate && pace >= kPaceFast && pace <= kPaceSlow)
+            return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "no press kept the pace of " << delay << " then " << period << " ms:" << seen;
 }

@@ -111,7 +111,7 @@ TEST_F(DigitBarTest, ArrowKeysMoveTheFocusWhenTheBarDoesNotWantThem)
     EXPECT_EQ(GetFocus(), previous->Handle());
 }
 
-// Each press holds the button for eight clicks, releases it and sees the
+// Each press holds the button for twelve clicks, releases it and sees the
 // repeat stop; the pace is judged over the presses.
 TEST_F(DigitBarTest, AHeldButtonRepeatsAfter400AndThenEvery100Ms)
 {
@@ -130,7 +130,7 @@ TEST_F(DigitBarTest, AHeldButtonRepeatsAfter400AndThenEvery100Ms)
             ++press;
             at.clear();
             LeftDown();
-            const bool repeated = PumpUntil([&] { return at.size() >= 8; }, kSettleMs);
+            const bool repeated = PumpUntil([&] { return at.size() >= 12; }, kSettleMs);
             LeftUp();
             EXPECT_TRUE(repeated) << "press " << press << ": " << at.size() << " clicks";
             // Released: the repeat stops. A timer message still due would come

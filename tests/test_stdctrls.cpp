@@ -766,7 +766,7 @@ TEST_F(StdForm, SpinButtonPressFocusesTheEditFirstAndRepeatsWhileHeld)
     EXPECT_LE(held, 2 + static_cast<size_t>((heldMs - 400) / 100)) << "held " << heldMs << " ms";
     EXPECT_EQ(Spin->GetValue(), static_cast<long>(steps.size()));
 
-    // The pace, over presses of eight steps each. The first step at the press:
+    // The pace, over presses of twelve steps each. The first step at the press:
     // one that waited for the delay would leave a first repeat one period after it.
     MoveTo(up);
     PumpFor(100);
@@ -774,7 +774,7 @@ TEST_F(StdForm, SpinButtonPressFocusesTheEditFirstAndRepeatsWhileHeld)
         [&] {
             steps.clear();
             SendMouse(MOUSEEVENTF_LEFTDOWN);
-            const bool repeated = PumpUntil([&] { return steps.size() >= 8; }, kSettleMs);
+            const bool repeated = PumpUntil([&] { return steps.size() >= 12; }, kSettleMs);
             SendMouse(MOUSEEVENTF_LEFTUP);
             EXPECT_TRUE(repeated) << steps.size() << " steps";
             PumpFor(50);

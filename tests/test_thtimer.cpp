@@ -52,44 +52,6 @@ TEST(ThreadTimer, DefaultsAndNoTimerUntilEnabledWithIntervalAndHandler)
     EXPECT_TRUE(ticks.at.empty());
 }
 
-// A tick is never early, and on a busy machine any one may come late: the
-// earliest of the last five is held to its due time, which a first period
-// some milliseconds long would put out of reach. The ticks count against the
-// time the test really ran. A series whose last five ticks all came late says
-// nothing about the first period (a busy machine held them up, or merged a
-// period behind one held up for longer than an interval): it is run again,
-// up to five times, and the last one is judged as it is; a first period too
-// long puts every series's ticks late alike.
-TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
-{
-    constexpr double kTolerance = 40.0;
-    double earliestLate = 1e9;
-    for (int attempt = 1; attempt <= 5 && !(earliestLate <= kTolerance); ++attempt) {
-        TThreadTimer t(nullptr);
-        t.SetEnabled(false);
-        Ticks ticks;
-        t.SetInterval(100);
-        t.SetOnTimer(ticks.Handler());
-        ticks.Restart();
-        t.SetEnabled(true);
-        PumpUntil([&] { return ticks.at.size() >= 10; }, 1000 + kSettleMs);
-        t.SetEnabled(false);
-        const double ran = NowMs() - ticks.t0;
-        ASSERT_GE(ticks.at.size(), 10u);
-        EXPECT_LE(ticks.at.size(), static_cast<size_t>(ran / 100.0) + 1) << "in " << ran << " ms";
-        EXPECT_GE(ticks.at[0], 97.0);
-        // Periods come from the multimedia timer, so tick k is due at k * 100.
-        earliestLate = 1e9;
-        for (size_t k = 0; k < 10; ++k) {
-            const double late = ticks.at[k] - 100.0 * (k + 1);
-            EXPECT_GE(late, -3.0) << "tick " << k;
-            if (k >= 5) earliestLate = std::min(earliestLate, late);
-        }
-        if (!(earliestLate <= kTolerance) && attempt == 5)
-            ADD_FAILURE() << "the earliest of ticks 6..10 came " << earliestLate << " ms late in five series";
-    }
-}
-
 // The multimedia timer's callbacks for the timer under test, timed on the
 // system's timer thread as they happen, then passed on to the timer's own.
 struct MmBeats {
@@ -115,6 +77,50 @@ struct MmBeats {
 };
 std::vector<double> MmBeats::at;
 LPTIMECALLBACK MmBeats::forward = nullptr;
+
+// A tick is never early, and on a busy machine any one may come late, or
+// merge with the periods behind it when this thread takes a tick later than
+// a period after it fell due. So the periods are read where they happen, at
+// the system's callbacks: the earliest of the sixth to tenth is held to its
+// due time, k x 100 ms after enabling, which a first period some
+// milliseconds long would put out of reach; the first tick comes no earlier
+// than the first period. A series whose callbacks 6 to 10 all came late says
+// nothing about the first period (the system's timer thread was held up): it
+// is run again, up to five times, and the last one is judged as it is; a
+// first period too long puts every series's periods late alike. The ticks
+// count against the time the test really ran.
+TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
+{
+    constexpr double kTolerance = 40.0;
+    double earliestLate = 1e9;
+    for (int attempt = 1; attempt <= 5 && !(earliestLate <= kTolerance); ++attempt) {
+        MmBeats beats(100);
+        TThreadTimer t(nullptr);
+        t.SetEnabled(false);
+        Ticks ticks;
+        t.SetInterval(100);
+        t.SetOnTimer(ticks.Handler());
+        ticks.Restart();
+        t.SetEnabled(true);
+        PumpUntil([&] { return beats.at.size() >= 10 && !ticks.at.empty(); }, 1000 + kSettleMs);
+        t.SetEnabled(false);
+        const double ran = NowMs() - ticks.t0;
+        ASSERT_GE(beats.at.size(), 10u);
+        ASSERT_FALSE(ticks.at.empty());
+        EXPECT_LE(ticks.at.size(), static_cast<size_t>(ran / 100.0) + 1) << "in " << ran << " ms";
+        EXPECT_GE(ticks.at[0], 97.0);
+        EXPECT_GE(ticks.at[0] + ticks.t0, beats.at[0]) << "the first tick came before the first period";
+        // Periods come from the multimedia timer, so period k is due at k * 100.
+        earliestLate = 1e9;
+        for (size_t k = 0; k < 10; ++k) {
+            const double late = beats.at[k] - ticks.t0 - 100.0 * (k + 1);
+            EXPECT_GE(late, -3.0) << "period " << k + 1;
+            if (k >= 5) earliestLate = std::min(earliestLate, late);
+        }
+        if (!(earliestLate <= kTolerance) && attempt == 5)
+            ADD_FAILURE() << "the earliest of periods 6..10 came " << earliestLate << " ms late in five series";
+    }
+}
 
 // A period a millisecond off is invisible over ten ticks but puts a two-hour
 // countdown seven seconds out, so the cadence is held over many periods.
