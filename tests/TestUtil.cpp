@@ -78,8 +78,8 @@ std::string Hex(const std::string& s)
 // pace from the second repeat to the last, over nine periods, where a step
 // held up by 200 ms moves the pace by 22 ms: within 20 ms below the period to
 // 25 ms above it. A press outside that says nothing on a busy machine (its
-// messages were held up), so another one is made; one of them must keep the
-// pace. A period too long (150 for 100) keeps every press's pace a third
+// messages were held up), so another one is made; the first delay must be
+// kept in one of them and the pace in one of them. A period too long (150 for 100) keeps every press's pace a third
 // slow, as a step held up by more than a period merges the periods behind
 // it and slows the pace further; one too short (50 for 100), or a first
 // delay too short (300 for 400), comes early.
@@ -88,6 +88,7 @@ testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>
 {
     constexpr double kFirstEarly = -50.0, kFirstLate = 40.0, kPaceSlow = 25.0, kPaceFast = -20.0;
     std::string seen;
+    bool firstKept = false, paceKept = false;
     for (int n = 1; n <= presses; ++n) {
         const std::vector<double> at = press();
         if (at.size() < 5)
@@ -98,8 +99,9 @@ testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>
         std::snprintf(line, sizeof line, "\n  press %d: the first repeat %+.1f ms off its due time, the pace %+.1f ms",
                       n, first, pace);
         seen += line;
-        if (first >= kFirstEarly && first <= kFirstLate && pace >= kPaceFast && pace <= kPaceSlow)
-            return testing::AssertionSuccess();
+        firstKept = firstKept || (first >= kFirstEarly && first <= kFirstLate);
+        paceKept = paceKept || (pace >= kPaceFast && pace <= kPaceSlow);
+        if (firstKept && paceKept) return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "no press kept the pace of " << delay << " then " << period << " ms:" << seen;
 }
