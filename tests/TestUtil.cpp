@@ -69,6 +69,44 @@ std::string Hex(const std::string& s)
     return out;
 }
 
+// The repeat's timer is set at the press, and set anew to the period at the
+// first repeat; the system counts a periodic timer's periods from the moment
+// it was set. A timer message is never early, but a busy machine hands any
+// one over late, and may hold this thread up between setting the timer and
+// recording the step by tens of milliseconds, which makes the next one look
+// early. So the first repeat is taken against the press, within 50 ms early
+// (the clock's steps and such a hold-up) to 40 ms late; and the period as the
+// pace from the second repeat to the last, over nine periods, where a step
+// held up by 200 ms moves the pace by 22 ms: within 20 ms below the period to
+// 25 ms above it. A press outside that says nothing on a busy machine (its
+// messages were held up), so another one is made; the first delay must be
+// kept in one of them and the pace in one of them. A period too long (150 for 100) keeps every press's pace a third
+// slow, as a step held up by more than a period merges the periods behind
+// it and slows the pace further; one too short (50 for 100), or a first
+// delay too short (300 for 400), comes early.
+testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>()>& press, double delay,
+                                         double period, int presses)
+{
+    constexpr double kFirstEarly = -50.0, kFirstLate = 40.0, kPaceSlow = 25.0, kPaceFast = -20.0;
+    std::string seen;
+    bool firstKept = false, paceKept = false;
+    for (int n = 1; n <= presses; ++n) {
+        const std::vector<double> at = press();
+        if (at.size() < 5)
+            return testing::AssertionFailure() << "press " << n << ": " << at.size() << " steps, too few to judge";
+        const double first = at[1] - at[0] - delay;
+        const double pace = (at.back() - at[2]) / static_cast<double>(at.size() - 3) - period;
+        char line[120];
+        std::snprintf(line, sizeof line, "\n  press %d: the first repeat %+.1f ms off its due time, the pace %+.1f ms",
+                      n, first, pace);
+        seen += line;
+        firstKept = firstKept || (first >= kFirstEarly && first <= kFirstLate);
+        paceKept = paceKept || (pace >= kPaceFast && pace <= kPaceSlow);
+        if (firstKept && paceKept) return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "no press kept the pace of " << delay << " then " << period << " ms:" << seen;
+}
+
 double ProcessCpuMs()
 {
     FILETIME c, e, k, u;

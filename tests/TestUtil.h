@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <functional>
 #include <string>
@@ -37,6 +39,14 @@ bool HandOverWaiting(DWORD ms);
 // Bytes of a text as the programs hold it (Shift-JIS), written as hex escapes
 // so the comparison does not depend on the compiler's charset options.
 std::string Hex(const std::string& s);
+
+// Whether a held button's auto-repeat keeps its pace: the first repeat
+// `delay` ms after the press, then one every `period` ms. press() holds the
+// button once and returns the steps' times (ms), the first at the press and
+// at least two repeats; a busy machine may hold up any of them, so up to
+// `presses` presses are made until one shows the pace (see the definition).
+testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>()>& press, double delay,
+                                         double period, int presses = 5);
 
 // Processor time (user + kernel) of this process in milliseconds.
 double ProcessCpuMs();

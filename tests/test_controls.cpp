@@ -1308,7 +1308,8 @@ TEST(SessionEnd, DISABLED_MainFormEndsTheLoop)
 
 TEST(SessionEnd, AtTheEndOfTheSessionTheProgramExitsWithZero)
 {
-    EXPECT_EQ(RunTestInChild("SessionEnd.DISABLED_MainFormEndsTheLoop", 20000), 0u);
+    // A new process under Wine took over 20 s to start and end at a load of 85.
+    EXPECT_EQ(RunTestInChild("SessionEnd.DISABLED_MainFormEndsTheLoop", 60000), 0u);
 }
 
 }  // namespace

@@ -111,9 +111,8 @@ TEST_F(DigitBarTest, ArrowKeysMoveTheFocusWhenTheBarDoesNotWantThem)
     EXPECT_EQ(GetFocus(), previous->Handle());
 }
 
-// A repeat is a timer message, which a busy machine hands over late, never
-// early: each gap is held to its least length, and over three presses the
-// shortest first gap and the shortest later gap to their lengths.
+// Each press holds the button for twelve clicks, releases it and sees the
+// repeat stop; the pace is judged over the presses.
 TEST_F(DigitBarTest, AHeldButtonRepeatsAfter400AndThenEvery100Ms)
 {
     bar->SetMax(1000);
@@ -125,29 +124,25 @@ TEST_F(DigitBarTest, AHeldButtonRepeatsAfter400AndThenEvery100Ms)
     POINT up = ScreenOf(bar, bar->GetWidth() / 2, bar->GetBtnHeight() / 2);
     MoveMouse(up.x, up.y);
     PumpFor(80);
-    double firstGap = 1e9, laterGap = 1e9;
-    for (int press = 0; press < 3; ++press) {
-        at.clear();
-        LeftDown();
-        const bool repeated = PumpUntil([&] { return at.size() >= 6; }, kSettleMs);
-        LeftUp();
-        ASSERT_TRUE(repeated) << "press " << press << ": " << at.size() << " clicks";
-        // Released: the repeat stops. A timer message still due would come
-        // within a period and a half of the last one.
-        PumpFor(300);
-        const size_t n = at.size();
-        PumpFor(300);
-        EXPECT_EQ(at.size(), n) << "press " << press;
-        EXPECT_EQ(bar->GetPressedBtn(), 0);
-        EXPECT_GE(at[1] - at[0], 390.0) << "press " << press;
-        firstGap = std::min(firstGap, at[1] - at[0]);
-        for (size_t k = 2; k < 6; ++k) {
-            EXPECT_GE(at[k] - at[k - 1], 90.0) << "press " << press << ", gap " << k;
-            laterGap = std::min(laterGap, at[k] - at[k - 1]);
-        }
-    }
-    EXPECT_LE(firstGap, 440.0);
-    EXPECT_LE(laterGap, 125.0);
+    int press = 0;
+    EXPECT_TRUE(RepeatKeepsPace(
+        [&] {
+            ++press;
+            at.clear();
+            LeftDown();
+            const bool repeated = PumpUntil([&] { return at.size() >= 12; }, kSettleMs);
+            LeftUp();
+            EXPECT_TRUE(repeated) << "press " << press << ": " << at.size() << " clicks";
+            // Released: the repeat stops. A timer message still due would come
+            // within a period and a half of the last one.
+            PumpFor(300);
+            const std::vector<double> held = at;
+            PumpFor(300);
+            EXPECT_EQ(at.size(), held.size()) << "press " << press;
+            EXPECT_EQ(bar->GetPressedBtn(), 0);
+            return held;
+        },
+        400, 100));
 }
 
 TEST(DigitBarText, GroupedNumbersAndTheWidestText)

@@ -1002,13 +1002,26 @@ TEST_F(Kelmo, APresetOfOneExpiresAboutASecondAfterTheStart)
 {
     auto f = NewWindow<TForm3>();
     f->myTime[0] = 1;
+    // Beside it a thread-paced timer of a second, started with it: a busy
+    // machine holds up its tick as it holds up the countdown's, so the
+    // expiry is held to that tick rather than to a fixed time.
+    TThreadTimer reference(nullptr);
+    reference.SetEnabled(false);
+    reference.SetInterval(1000);
+    double referenceTick = -1;
     const double t0 = NowMs();
+    reference.SetOnTimer([&](TObject*) {
+        if (referenceTick < 0) referenceTick = NowMs() - t0;
+    });
+    reference.SetEnabled(true);
     f->RBtnMouseDown(1, mbLeft, 0, 17, 30);
     ExpectRunning(f.get(), 1, 1);
-    EXPECT_TRUE(PumpUntil([&] { return !f->FRunning[0]; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return !f->FRunning[0]; }, 1000 + kSettleMs));
     const double took = NowMs() - t0;
+    EXPECT_TRUE(PumpUntil([&] { return referenceTick >= 0; }, kSettleMs));
+    reference.SetEnabled(false);
     EXPECT_GT(took, 850);
-    EXPECT_LT(took, 1500);
+    EXPECT_LT(took, referenceTick + 500) << "the reference ticked at " << referenceTick << " ms";
     ExpectStopped(f.get(), 1, "1");
     WaitSoundsDone(f.get());
     const std::vector<BoxCall> calls = BoxCalls();

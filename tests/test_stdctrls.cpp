@@ -761,17 +761,27 @@ TEST_F(StdForm, SpinButtonPressFocusesTheEditFirstAndRepeatsWhileHeld)
     EXPECT_TRUE(focusedAtFirstStep);
     EXPECT_EQ(Joined(), "exit Edit1 at Spin");
     ASSERT_GE(steps.size(), 4u);
-    // The first step at the press, the second after the repeat's delay: a
-    // first step that waited for the delay would leave a gap of one period.
-    EXPECT_GE(steps[1] - steps[0], 350.0);
-    EXPECT_LE(steps[1] - steps[0], 600.0);
-    EXPECT_GE(held, 5u);
-    // One at the press, one after 400 ms, then one per 100 ms.
+    // One at the press, one after 400 ms, then one per 100 ms: no more than
+    // the time it was held allows.
     EXPECT_LE(held, 2 + static_cast<size_t>((heldMs - 400) / 100)) << "held " << heldMs << " ms";
-    double pace = (steps[held - 1] - steps[1]) / static_cast<double>(held - 2);
-    EXPECT_GE(pace, 80.0);
-    EXPECT_LE(pace, 160.0);
     EXPECT_EQ(Spin->GetValue(), static_cast<long>(steps.size()));
+
+    // The pace, over presses of twelve steps each. The first step at the press:
+    // one that waited for the delay would leave a first repeat one period after it.
+    MoveTo(up);
+    PumpFor(100);
+    EXPECT_TRUE(RepeatKeepsPace(
+        [&] {
+            steps.clear();
+            SendMouse(MOUSEEVENTF_LEFTDOWN);
+            const bool repeated = PumpUntil([&] { return steps.size() >= 12; }, kSettleMs);
+            SendMouse(MOUSEEVENTF_LEFTUP);
+            EXPECT_TRUE(repeated) << steps.size() << " steps";
+            PumpFor(50);
+            return steps;
+        },
+        400, 100));
+    PumpFor(300);
 
     // The lower half steps down.
     int before = static_cast<int>(Spin->GetValue());

@@ -3,8 +3,11 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,63 +52,110 @@ TEST(ThreadTimer, DefaultsAndNoTimerUntilEnabledWithIntervalAndHandler)
     EXPECT_TRUE(ticks.at.empty());
 }
 
-// A tick is never early, and on a busy machine any one may come late: the
-// earliest of the last five is held to its due time, which a period some
-// milliseconds long would put out of reach. The ticks count against the
-// time the test really ran.
+// The multimedia timer's callbacks for the timer under test, timed on the
+// system's timer thread as they happen, then passed on to the timer's own.
+struct MmBeats {
+    static std::vector<double> at;
+    static LPTIMECALLBACK forward;
+    static void CALLBACK Beat(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR a, DWORD_PTR b)
+    {
+        if (at.size() < at.capacity()) at.push_back(NowMs());
+        forward(id, msg, user, a, b);
+    }
+    static MMRESULT WINAPI Start(UINT delay, UINT resolution, LPTIMECALLBACK fn, DWORD_PTR user, UINT flags)
+    {
+        forward = fn;
+        return timeSetEvent(delay, resolution, &Beat, user, flags);
+    }
+    explicit MmBeats(size_t most)
+    {
+        at.clear();
+        at.reserve(most);  // never moved while the callbacks write
+        ThTimerSetEvent = &Start;
+    }
+    ~MmBeats() { ThTimerSetEvent = &timeSetEvent; }
+};
+std::vector<double> MmBeats::at;
+LPTIMECALLBACK MmBeats::forward = nullptr;
+
+// A tick is never early, and on a busy machine any one may come late, or
+// merge with the periods behind it when this thread takes a tick later than
+// a period after it fell due. So the periods are read where they happen, at
+// the system's callbacks: the earliest of the sixth to tenth is held to its
+// due time, k x 100 ms after enabling, which a first period some
+// milliseconds long would put out of reach; the first tick comes no earlier
+// than the first period. A series whose callbacks 6 to 10 all came late says
+// nothing about the first period (the system's timer thread was held up): it
+// is run again, up to five times, and the last one is judged as it is; a
+// first period too long puts every series's periods late alike. The ticks
+// count against the time the test really ran.
 TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
 {
-    TThreadTimer t(nullptr);
-    t.SetEnabled(false);
-    Ticks ticks;
-    t.SetInterval(100);
-    t.SetOnTimer(ticks.Handler());
-    ticks.Restart();
-    t.SetEnabled(true);
-    PumpUntil([&] { return ticks.at.size() >= 10; }, 1000 + kSettleMs);
-    t.SetEnabled(false);
-    const double ran = NowMs() - ticks.t0;
-    ASSERT_GE(ticks.at.size(), 10u);
-    EXPECT_LE(ticks.at.size(), static_cast<size_t>(ran / 100.0) + 1) << "in " << ran << " ms";
-    EXPECT_GE(ticks.at[0], 97.0);
-    // Periods come from the multimedia timer, so tick k is due at k * 100.
+    constexpr double kTolerance = 40.0;
     double earliestLate = 1e9;
-    for (size_t k = 0; k < 10; ++k) {
-        const double late = ticks.at[k] - 100.0 * (k + 1);
-        EXPECT_GE(late, -3.0) << "tick " << k;
-        if (k >= 5) earliestLate = std::min(earliestLate, late);
+    for (int attempt = 1; attempt <= 5 && !(earliestLate <= kTolerance); ++attempt) {
+        MmBeats beats(100);
+        TThreadTimer t(nullptr);
+        t.SetEnabled(false);
+        Ticks ticks;
+        t.SetInterval(100);
+        t.SetOnTimer(ticks.Handler());
+        ticks.Restart();
+        t.SetEnabled(true);
+        PumpUntil([&] { return beats.at.size() >= 10 && !ticks.at.empty(); }, 1000 + kSettleMs);
+        t.SetEnabled(false);
+        const double ran = NowMs() - ticks.t0;
+        ASSERT_GE(beats.at.size(), 10u);
+        ASSERT_FALSE(ticks.at.empty());
+        EXPECT_LE(ticks.at.size(), static_cast<size_t>(ran / 100.0) + 1) << "in " << ran << " ms";
+        EXPECT_GE(ticks.at[0], 97.0);
+        EXPECT_GE(ticks.at[0] + ticks.t0, beats.at[0]) << "the first tick came before the first period";
+        // Periods come from the multimedia timer, so period k is due at k * 100.
+        earliestLate = 1e9;
+        for (size_t k = 0; k < 10; ++k) {
+            const double late = beats.at[k] - ticks.t0 - 100.0 * (k + 1);
+            EXPECT_GE(late, -3.0) << "period " << k + 1;
+            if (k >= 5) earliestLate = std::min(earliestLate, late);
+        }
+        if (!(earliestLate <= kTolerance) && attempt == 5)
+            ADD_FAILURE() << "the earliest of periods 6..10 came " << earliestLate << " ms late in five series";
     }
-    EXPECT_LE(earliestLate, 40.0) << "the earliest of ticks 6..10";
 }
 
 // A period a millisecond off is invisible over ten ticks but puts a two-hour
 // countdown seven seconds out, so the cadence is held over many periods.
 // 20 ms: 120 periods take 2.4 s, and a period 1 ms long adds a millisecond
-// per tick, 20 ms by tick 20 and 120 ms by the end, far beyond the
-// tolerance of 5 ms. Tick k is due k x 20 ms after the moment the system
-// started counting; on a loaded machine that moment can lie some
-// milliseconds after our call began, so it is taken from the first ten
-// ticks: the earliest of them less its k x 20 ms (no earlier than the call).
-// Some ticks come late on a loaded machine, so in each run of ten ticks only
-// the earliest is held to the tolerance: the multimedia timer counts its
-// periods from the start, so a tick held up does not move the ones after it.
-// No tick may come before its due time, give or take the system clock's
-// millisecond steps, which the estimate of the start also carries.
-// A tick held up for more than an interval merges the periods behind it, as
-// it should, and every tick after it then counts a period or more behind:
-// such a series, whose last ten ticks all come an interval late or more,
-// says nothing about the cadence and is run again, up to five times; the
-// last one is judged as it is. A period 1 ms long puts the last ten ticks
-// about 100 ms late in every series, so it cannot pass by a retry.
+// per period, 60 ms by the sixtieth and 120 ms by the end. The periods are
+// the multimedia timer's, and each tick is handed on from one of them; on a
+// loaded machine the user-interface thread may take longer than a period to
+// take a tick, and the periods that fall due meanwhile rightly merge into
+// one tick, so the cadence is read where the periods happen: the system's
+// callbacks, timed as they come. Period k is due k x 20 ms after the moment
+// the system started counting; on a loaded machine that moment can lie some
+// milliseconds after our call began, so it is taken from the periods: the
+// earliest of them less its k x 20 ms (no earlier than the call; a period
+// too long puts the earliest at the first one). None may
+// come before its due time, give or take the system clock's millisecond
+// steps, which the estimate of the start also carries. The multimedia timer
+// counts its periods from the start, so a callback held up does not move the
+// ones after it: the earliest of the last sixty lies within 30 ms of its due
+// time, where a period 1 ms long puts every one of them 60 ms late or more.
+// A series in which not one of the last sixty came within that tolerance
+// says nothing about the cadence (the timer thread held up for over a
+// second): it is run again, up to five times, and the last one is judged as
+// it is. A period 1 ms long fails every series alike, so it cannot pass by a
+// retry. Each tick comes after the period it was handed on from.
 TEST(ThreadTimer, CadenceHoldsOverAHundredShortPeriods)
 {
     constexpr unsigned kInterval = 20;
-    constexpr size_t kTicks = 120, kRun = 10;
-    constexpr double kTolerance = 5.0;
-    std::vector<double> late(kTicks);
-    double start = 0;
+    constexpr size_t kPeriods = 120, kJudged = 60;
+    constexpr double kTolerance = 30.0;
+    std::vector<double> late(kPeriods);
+    double start = 0, earliest = 1e9;
     int attempt = 0;
-    for (bool merged = true; merged && attempt < 5; ++attempt) {
+    while (attempt < 5 && !(earliest <= kTolerance)) {
+        ++attempt;
+        MmBeats beats(4 * kPeriods);
         TThreadTimer t(nullptr);
         t.SetEnabled(false);
         Ticks ticks;
@@ -113,27 +163,25 @@ TEST(ThreadTimer, CadenceHoldsOverAHundredShortPeriods)
         t.SetOnTimer(ticks.Handler());
         ticks.Restart();
         t.SetEnabled(true);
-        PumpUntil([&] { return ticks.at.size() >= kTicks; }, kTicks * kInterval + 3000);
-        t.SetEnabled(false);
-        ASSERT_GE(ticks.at.size(), kTicks);
-        for (size_t k = 0; k < kTicks; ++k) late[k] = ticks.at[k] - kInterval * (k + 1.0);
-        start = std::max(0.0, *std::min_element(late.begin(), late.begin() + kRun));
+        PumpUntil([&] { return beats.at.size() >= kPeriods; }, kPeriods * kInterval + kSettleMs);
+        t.SetEnabled(false);  // a synchronous kill: no callback runs after it
+        ASSERT_GE(beats.at.size(), kPeriods);
+        ASSERT_FALSE(ticks.at.empty());
+        ASSERT_LE(ticks.at.size(), beats.at.size());
+        for (size_t k = 0; k < ticks.at.size(); ++k)
+            EXPECT_GE(ticks.at[k] + ticks.t0, beats.at[k]) << "tick " << k + 1 << " came before its period";
+        for (size_t k = 0; k < kPeriods; ++k) late[k] = beats.at[k] - ticks.t0 - kInterval * (k + 1.0);
+        start = std::max(0.0, *std::min_element(late.begin(), late.end()));
         for (double& l : late) l -= start;
-        merged = *std::min_element(late.end() - kRun, late.end()) >= kInterval;
+        earliest = *std::min_element(late.end() - kJudged, late.end());
     }
-    double worst = -1e9;
-    for (size_t run = 0; run < kTicks / kRun; ++run) {
-        const double earliest = *std::min_element(late.begin() + run * kRun, late.begin() + (run + 1) * kRun);
-        worst = std::max(worst, earliest);
-        EXPECT_LE(earliest, kTolerance) << "ticks " << run * kRun + 1 << ".." << (run + 1) * kRun
-                                         << ": the earliest came " << earliest << " ms after its due time (attempt "
-                                         << attempt << ")";
-    }
+    EXPECT_LE(earliest, kTolerance) << "the earliest of periods " << kPeriods - kJudged + 1 << ".." << kPeriods
+                                    << " came " << earliest << " ms after its due time (attempt " << attempt << ")";
     const double first = *std::min_element(late.begin(), late.end());
-    EXPECT_GE(first, -3.0) << "a tick came " << -first << " ms before its due time";
-    std::printf("[ CADENCE  ] attempt %d: counting from %.2f ms after the call, the earliest of each ten ticks at "
-                "most %.2f ms late, of all %.2f ms\n",
-                attempt, start, worst, first);
+    EXPECT_GE(first, -3.0) << "a period came " << -first << " ms before its due time";
+    std::printf("[ CADENCE  ] attempt %d: counting from %.2f ms after the call, the earliest of the last %zu periods "
+                "%.2f ms late, of all %.2f ms\n",
+                attempt, start, kJudged, earliest, first);
 }
 
 // The calls the timer makes of the system, recorded on their way to the real
@@ -519,22 +567,102 @@ TEST(ThreadTimer, TicksArriveWhileAWindowIsBeingMoved)
     EXPECT_TRUE(inLoop) << "the move loop returned after " << took << " ms";
 }
 
+// The threads of this process by id.
+std::vector<DWORD> ThreadIds()
+{
+    std::vector<DWORD> ids;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return ids;
+    THREADENTRY32 e{};
+    e.dwSize = sizeof e;
+    for (BOOL more = Thread32First(snap, &e); more; more = Thread32Next(snap, &e))
+        if (e.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(e.th32ThreadID);
+    CloseHandle(snap);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Processor time (user + kernel) of one thread in milliseconds.
+double ThreadCpuMs(HANDLE thread)
+{
+    FILETIME c, e, k, u;
+    if (!GetThreadTimes(thread, &c, &e, &k, &u)) return -1;
+    auto ms = [](FILETIME f) {
+        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
+               10000.0;
+    };
+    return ms(k) + ms(u);
+}
+
+// What an idle worker should cost: a plain thread that waits for a bare
+// multimedia timer's signal and hands each period to this thread.
+struct ReferenceWorker {
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> ticks{0};
+    HANDLE thread = nullptr;
+    UINT timer = 0;
+    explicit ReferenceWorker(UINT interval)
+    {
+        thread = CreateThread(
+            nullptr, 0,
+            [](void* p) -> DWORD {
+                auto* self = static_cast<ReferenceWorker*>(p);
+                while (WaitForSingleObject(self->event, INFINITE) == WAIT_OBJECT_0 && !self->stop)
+                    Application->Synchronize([self] { ++self->ticks; });
+                return 0;
+            },
+            this, 0, nullptr);
+        timer = timeSetEvent(
+            interval, interval, [](UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) { SetEvent(reinterpret_cast<HANDLE>(user)); },
+            reinterpret_cast<DWORD_PTR>(event), TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
+    }
+    ~ReferenceWorker()
+    {
+        if (timer) timeKillEvent(timer);
+        stop = true;
+        SetEvent(event);
+        Application->WaitServing(thread, kSettleMs);
+        CloseHandle(thread);
+        CloseHandle(event);
+    }
+};
+
+// Between periods the worker waits for the multimedia timer's signal and
+// costs nothing; a worker that polls (a wait of 0 or 1 ms in a loop) wakes a
+// thousand times a second or more. What a wake-up costs grows with the
+// machine's load, so the worker's own processor time over three periods is
+// compared with that of a reference beside it over the same periods: a plain
+// thread that waits for a bare multimedia timer of the same interval and
+// hands each period over the same way. The system counts a thread's time in
+// steps of its clock tick (10 ms), so the worker may be one step above the
+// reference, and a little more for its longer hand-over.
 TEST(ThreadTimer, AnIdleTimerCostsNoProcessorTimeBetweenPeriods)
 {
+    constexpr UINT kInterval = 1000;
+    constexpr int kPeriods = 3;
+    const std::vector<DWORD> before = ThreadIds();
     TThreadTimer t(nullptr);
-    t.SetInterval(1000);
+    std::vector<DWORD> after = ThreadIds(), started;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
+    ASSERT_EQ(started.size(), 1u) << "the timer starts its worker";
+    HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, started[0]);
+    ASSERT_TRUE(worker);
+    t.SetInterval(kInterval);
     int n = 0;
-    double wall0 = NowMs();  // the first period starts with the handler
     t.SetOnTimer([&](TObject*) { ++n; });
-    double cpu0 = ProcessCpuMs();
-    // Two periods, and the second tick, however late a busy machine hands it over.
-    PumpUntil([&] { return n >= 2; }, 2000 + kSettleMs);
-    double cpu = ProcessCpuMs() - cpu0;
-    double wall = NowMs() - wall0;
-    EXPECT_EQ(n, 2);
-    EXPECT_GE(wall, 1997.0);
-    // A polling loop would burn most of the wall time; waiting costs next to none.
-    EXPECT_LT(cpu, wall * 0.02) << "cpu " << cpu << " ms over " << wall << " ms";
+    ReferenceWorker ref(kInterval);
+    // Counted from the first tick of each, when both have started and wait.
+    ASSERT_TRUE(PumpUntil([&] { return n >= 1 && ref.ticks >= 1; }, kInterval + kSettleMs));
+    const double cpu0 = ThreadCpuMs(worker), ref0 = ThreadCpuMs(ref.thread), wall0 = NowMs();
+    ASSERT_TRUE(PumpUntil([&] { return n >= 1 + kPeriods && ref.ticks >= 1 + kPeriods; }, kPeriods * kInterval + kSettleMs));
+    const double cpu = ThreadCpuMs(worker) - cpu0, refCpu = ThreadCpuMs(ref.thread) - ref0, wall = NowMs() - wall0;
+    t.SetEnabled(false);
+    CloseHandle(worker);
+    EXPECT_GE(n, 1 + kPeriods);
+    EXPECT_LE(cpu, refCpu + 15.0) << "the worker used " << cpu << " ms, the reference " << refCpu << " ms, over "
+                                  << wall << " ms";
+    std::printf("[ IDLE CPU ] worker %.1f ms, reference %.1f ms, over %.0f ms\n", cpu, refCpu, wall);
 }
 
 }  // namespace
