@@ -380,10 +380,15 @@ TEST_F(Zanquet, AHeldEndActsAtEveryPollOfTheHundredMillisecondTimer)
     int actions = 0;
     gKeysHeld[VK_END] = FakeKeyDown;
     State last = StateOf(f.get());
+    // Stopped, running, paused, running, ... once each 100 ms. The poll is
+    // started anew here, so its n-th tick falls due n periods from now and
+    // never earlier: ten actions are ten ticks and take a second, on a busy
+    // machine longer (a late poll merges periods), never less. (Counted from
+    // the window's own start instead, a tick that fell due before this point
+    // and was handed over after it made the series look short.)
     const double t0 = NowMs();
-    // Stopped, running, paused, running, ... once each 100 ms: ten actions
-    // take a second, on a busy machine longer (a late poll merges periods),
-    // never less.
+    f->HookTimer->SetEnabled(false);
+    f->HookTimer->SetEnabled(true);
     PumpUntil([&] {
         State now = StateOf(f.get());
         if (now != last) ++actions;
@@ -394,8 +399,8 @@ TEST_F(Zanquet, AHeldEndActsAtEveryPollOfTheHundredMillisecondTimer)
     gKeysHeld.clear();
     PumpFor(150);
     EXPECT_GE(actions, 10);
-    EXPECT_GE(took, 897.0);
-    EXPECT_LE(actions, static_cast<int>(took / 100.0) + 1) << "in " << took << " ms";
+    EXPECT_GE(took, 997.0);
+    EXPECT_LE(actions, static_cast<int>((took + 3.0) / 100.0)) << "in " << took << " ms";
     f->ResetWatch();
 }
 
