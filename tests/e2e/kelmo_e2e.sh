@@ -307,7 +307,7 @@ resume() {
   t_read=$(mtime_ms "$dir/Kelmo.ini")
   e_lo=$(((t_read - stop * 1000) / 1000))
   e_hi=$(((t_shown - stop * 1000) / 1000))
-  watch TForm3 2500 - "label=ＭＳ Ｐゴシック" 3,38,30,12 $(seq -f '%g@-12' 300 405)
+  watch TForm3 2500 - "label=ＭＳ Ｐゴシック" 3,38,30,12 $(seq -f '%g@-12' 200 405)
   check_countdown "the resumed timer's label (elapsed $e_lo..$e_hi s)" $((601 - e_hi)) "$t_read" $((601 - e_lo))
   check "the resumed timer's button shows the running look" wait_look TForm3 1 running
   local seen=${look_t1:-$(now_ms)}

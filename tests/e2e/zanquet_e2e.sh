@@ -50,6 +50,10 @@ zq_text() {
   else printf '%d@-12\n' "$s"; fi
 }
 texts() { local n; for n in $(seq "$1" "$2"); do zq_text "$n"; done; }
+# A watch of a running count knows its texts for SPAN seconds past where the
+# count should stand: a probe that comes up late (a Wine process's start took
+# up to 20 s at a load of 80 on 8 cores) still reads a count it knows.
+SPAN=300
 # label_shows TEXT: the label comes to show TEXT within 10 s (the first
 # paint can follow the window's show by seconds on a loaded machine); for a
 # label that stands, so a late read sees it as well.
@@ -81,12 +85,11 @@ check_reached() {
 # FROM, and it reaches TARGET by TARGET - BASE seconds after the moment the
 # start was seen (started_t1) plus LATE, or a later count by a later read
 # (see reached_by). Every count from 0 is a text the watch knows, so a count
-# below BASE is seen as such, and the texts go on for a minute past TARGET,
-# for a probe that comes up late.
+# below BASE is seen as such, and the texts go on for SPAN past TARGET.
 counts_from() {
   local base=$1 from=$2 target=$3 what=$4 deadline
   deadline=$((started_t1 + (target - base) * 1000 + LATE))
-  watch_label "@$deadline" ">=$(zq_text "$target" | cut -d@ -f1)" $(texts 0 $((target + 60)))
+  watch_label "@$deadline" ">=$(zq_text "$target" | cut -d@ -f1)" $(texts 0 $((target + SPAN)))
   check_counts "$what: counts from $base, never ahead of the clock" "$base" "$base" "$from"
   check_reached "  and reaches $(zq_text "$target" | cut -d@ -f1) in time" "$target" "$deadline"
 }
@@ -100,7 +103,7 @@ counts_from() {
 # first possible moment. Sets paused.
 paused_at() {
   local what=$1 lo=$(((k0 - started_t1) / 1000))
-  watch_label $((POLL + LATE + 1000 + STILL + 1000)) "still:$STILL" $(texts 0 90)
+  watch_label $((POLL + LATE + 1000 + STILL + 1000)) "still:$STILL" $(texts 0 "$SPAN")
   paused=$(secs_of "$(last_shown)")
   check "$what: the label stands still at $paused s (saw: $(shown_series))" watch_met
   check_counts "  at no less than $lo s, never ahead of the clock" "$lo" 0 "$start_k0"
@@ -174,10 +177,10 @@ keys_mode0() {
   xdotool keyup Home
   sleep 0.05
   xdotool keyup End
-  watch_label 1500 - $(texts 0 $((p + 40)))
+  watch_label 1500 - $(texts 0 $((p + SPAN)))
   check_counts "End and Home down together: Home did not reset it" $((p + 1)) "$p" "$r0"
   stamped xdotool key Home
-  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + 40)))
+  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + SPAN)))
   check "Home in mode 0 resets to 0 (saw: $(shown_series))" watch_met
   check "the reset shows the stopped look" wait_look swbtn_off.bmp
   close_app TFormT1 || return
@@ -207,7 +210,7 @@ mode2_by_menu() {
   paused_at "End 2: paused"
   local p=$paused
   end_key
-  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + 40)))
+  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + SPAN)))
   check "End 3: reset to 0 (saw: $(shown_series))" watch_met
   check "  with the stopped look" wait_look swbtn_off.bmp
   end_key
@@ -226,7 +229,7 @@ mouse() {
   dial
   paused_at "a second left click pauses it"
   lower_part
-  watch_label "$LATE" =0 $(texts 0 60)
+  watch_label "$LATE" =0 $(texts 0 "$SPAN")
   check "a right click on the lower part resets it (saw: $(shown_series))" watch_met
   check "  with the stopped look" wait_look swbtn_off.bmp
   top_rows
@@ -271,7 +274,7 @@ restart_running() {
   local lo=$(((w0 - start * 1000) / 1000 + 5)) first next
   # The first paint that shows a count (within 10 s of the window's show):
   # a run time, never the 0 of a watch that forgot it.
-  watch_label 10000 ">=1:00" $(texts 0 0) $(texts 60 260)
+  watch_label 10000 ">=1:00" $(texts 0 0) $(texts 60 $((60 + 2 * SPAN)))
   check_counts "it shows its run time at once, at least $(zq_text $lo | cut -d@ -f1)" "$lo" 5 $((start * 1000))
   first=$(last_shown)
   first_seen "$first" || { fail "the label shows none of the run times"; close_app TFormT1; return; }
@@ -281,7 +284,7 @@ restart_running() {
   # first read is due within 2 s of it.
   local target=$(($(secs_of "$first") + 2)) deadline=$((seen_t1 + 2000 + LATE))
   next=$(zq_text "$target" | cut -d@ -f1)
-  watch_label "@$deadline" ">=$next" $(texts 60 260)
+  watch_label "@$deadline" ">=$next" $(texts 60 $((60 + 2 * SPAN)))
   check_counts "  and counts on, never ahead of the clock" "$(secs_of "$first")" 5 $((start * 1000))
   check_reached "  to $next in time" "$target" "$deadline"
   close_app TFormT1
