@@ -23,9 +23,9 @@ probe_bg=()
 
 # SHOW_MS: how long a program's window, a dialog, an error box or a pop-up
 # menu may take to show or to go, and a program to end. Sized for a machine
-# with three busy processes per core (24 on 8 cores, load about 30), where
-# a Wine process's start took up to NN s, with room to spare; a wait that sees
-# its condition earlier goes on at once.
+# with three busy processes per core (24 on 8 cores, load about 30) and for
+# more: at a load of 80 a window took up to 24 s to show, so 60 s leaves
+# room. A wait that sees its condition earlier goes on at once.
 SHOW_MS=${KZ_E2E_SHOW_MS:-60000}
 
 fail() {
