@@ -24,9 +24,10 @@ probe_bg=()
 # SHOW_MS: how long a program's window, a dialog, an error box or a pop-up
 # menu may take to show or to go, and a program to end. Sized for a machine
 # with three busy processes per core (24 on 8 cores, load about 30) and for
-# more: at a load of 80 a window took up to 24 s to show, so 60 s leaves
-# room. A wait that sees its condition earlier goes on at once.
-SHOW_MS=${KZ_E2E_SHOW_MS:-60000}
+# more: at a load of 90 Kelmo's window took 35 s to show, and at a load near
+# 100 none showed within 60 s. A wait that sees its condition earlier goes
+# on at once.
+SHOW_MS=${KZ_E2E_SHOW_MS:-180000}
 
 fail() {
   echo "FAIL [$current]: $*"
