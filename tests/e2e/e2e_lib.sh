@@ -21,6 +21,14 @@ current=
 app_pid=
 probe_bg=()
 
+# SHOW_MS: how long a program's window, a dialog, an error box or a pop-up
+# menu may take to show or to go, and a program to end. Sized for a machine
+# with three busy processes per core (24 on 8 cores, load about 30) and for
+# more: at a load of 90 Kelmo's window took 35 s to show, and at a load near
+# 100 none showed within 60 s. A wait that sees its condition earlier goes
+# on at once.
+SHOW_MS=${KZ_E2E_SHOW_MS:-180000}
+
 fail() {
   echo "FAIL [$current]: $*"
   failures=$((failures + 1))
@@ -58,16 +66,19 @@ scenario() {
 }
 
 # start_app [CLASS]: starts the program and waits until its window shows
-# (30 s: once, with every core busy, a window took longer than 15 s).
+# (SHOW_MS).
 start_app() {
+  local t0
+  t0=$(now_ms)
   HOME=$dir/home "${wine_run[@]}" "$dir/$app.exe" >"$dir/app.out" 2>&1 &
   app_pid=$!
-  if [ -n "${1:-}" ] && ! probe wait "$1" 30000 >/dev/null; then
-    fail "no visible $1 window"
+  [ -n "${1:-}" ] || return 0
+  if ! probe wait "$1" "$SHOW_MS" >/dev/null; then
+    fail "no visible $1 window within $SHOW_MS ms"
     stop_app
     return 1
   fi
-  return 0
+  echo "  (the window showed $(($(now_ms) - t0)) ms after the start)"
 }
 
 stop_app() {
@@ -77,13 +88,22 @@ stop_app() {
   app_pid=
 }
 
-# wait_exit: waits for the program to end; its exit code must be 0.
-wait_exit() {
-  local i rc
-  for i in $(seq 300); do
-    kill -0 "$app_pid" 2>/dev/null || break
+# wait_for MS COMMAND...: runs COMMAND every 0.1 s until it succeeds, for
+# up to MS; fails when it never did.
+wait_for() {
+  local until=$(($(now_ms) + $1))
+  shift
+  until "$@"; do
+    [ "$(now_ms)" -lt "$until" ] || return 1
     sleep 0.1
   done
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# wait_exit: waits for the program to end (SHOW_MS); its exit code must be 0.
+wait_exit() {
+  local rc
+  wait_for "$SHOW_MS" ended "$app_pid"
   if kill -0 "$app_pid" 2>/dev/null; then
     fail "the program did not end"
     stop_app
@@ -143,24 +163,28 @@ drag_by_60_40() {
 }
 click() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
 # wait_client CLASS L,T,W,H: the window's client rectangle comes to be that
-# within 5 s (the system's move loop follows the mouse as it gets the time).
-wait_client() {
-  local i
-  for i in $(seq 25); do
-    [ "$(kv client "$(probe info "$1")")" = "$2" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
+# within SHOW_MS (the system's move loop follows the mouse as it gets the time).
+client_is() { [ "$(kv client "$(probe info "$1")")" = "$2" ]; }
+wait_client() { wait_for "$SHOW_MS" client_is "$@"; }
 has_window() { xdotool search --name "$1" >/dev/null; }
+# wait_gone CLASS: no window of CLASS is left, within SHOW_MS.
+no_window() { ! probe exists "$1"; }
+wait_gone() { wait_for "$SHOW_MS" no_window "$1"; }
 
-# The length of the captured sound once its file has stopped growing.
+# The length of the captured sound once its file has stopped growing: it
+# has kept its size for LATE (a loaded machine's mixer can leave a
+# moment between its writes), or 20 s passed.
 captured_seconds() {
-  local f=$dir/home/captured.wav last=-1 size i
-  for i in $(seq 100); do
+  local f=$dir/home/captured.wav last=-1 size since until=$(($(now_ms) + 20000))
+  since=$(now_ms)
+  while [ "$(now_ms)" -lt "$until" ]; do
     size=$(stat -c %s "$f" 2>/dev/null || echo -1)
-    [ "$size" -gt 44 ] && [ "$size" = "$last" ] && break
-    last=$size
+    if [ "$size" != "$last" ]; then
+      last=$size
+      since=$(now_ms)
+    elif [ "$size" -gt 44 ] && [ $(($(now_ms) - since)) -ge "$LATE" ]; then
+      break
+    fi
     sleep 0.1
   done
   kv seconds "$(probe wavlen "$f")"
@@ -179,14 +203,8 @@ check_closed_after_sound() {
     test "$cap" -gt 0 -a "$t_save" -gt "$cap"
 }
 
-wait_capture() {
-  local i
-  for i in $(seq "$1"); do
-    [ -s "$dir/home/captured.wav" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# wait_capture MS: some sound was captured within MS.
+wait_capture() { wait_for "$1" test -s "$dir/home/captured.wav"; }
 
 # ---- reads over time --------------------------------------------------------------------
 # Every time-dependent check takes its expectation from times it measured:
@@ -206,8 +224,12 @@ stamped() { k0=$(now_ms); "$@"; k1=$(now_ms); }
 # ms_until T: the ms from now to the moment T (0 when past).
 ms_until() { local d=$(($1 - $(now_ms))); [ "$d" -gt 0 ] && echo "$d" || echo 0; }
 
-# watch CLASS MS STOP label X,Y,W,H TEXT@HEIGHT... | image X,Y FILE...:
-# the window read every 10 ms (see winprobe); sets watch_out.
+# watch CLASS MS|@T STOP label X,Y,W,H TEXT@HEIGHT... | image X,Y FILE...:
+# the window read every 10 ms (see winprobe); sets watch_out. A wait for a
+# count gives its deadline as @T and stops at ">=TEXT" (the texts listed in
+# the order it counts): a probe that comes up late, as a start of a Wine
+# process does on a loaded machine, reads a later count, which is the count
+# reached as well.
 watch() { watch_out=$(probe watch "$@"); }
 watch_met() { [ "$(kv stop "$watch_out")" = 1 ]; }
 # What the last read showed, and the changes seen, oldest first.
@@ -249,6 +271,25 @@ counts_within() {
     fi
   done < <(shown_reads)
   [ -n "$count_series" ]
+}
+
+# reached_by TARGET DEADLINE: the last watch, stopped at ">=TARGET" on the
+# texts of a count up, came to TARGET or a later count, and in time. A
+# correct program shows TARGET by DEADLINE (its due moment plus LATE) and
+# one count more by each whole second after it, so the read that met the
+# stop, begun at t0, shows no less than TARGET + the whole seconds from
+# DEADLINE to t0: a read in time must show TARGET or more, a late read (a
+# late probe) as much more as the clock asks. Sets reached_how for the message.
+reached_by() {
+  local target=$1 deadline=$2 l t0 v need=$1
+  reached_how="saw: $(shown_series)"
+  watch_met || return 1
+  l=$(kv last "$watch_out")
+  t0=${l%%,*}
+  v=$(secs_of "$(last_shown)")
+  [ "$t0" -gt "$deadline" ] && need=$((target + (t0 - deadline) / 1000))
+  reached_how+="; $(last_shown) read $((t0 - deadline)) ms from the deadline, at least $need due"
+  [ "$v" -ge "$need" ]
 }
 
 # check_counts WHAT LO BASE FROM: check, with the counts seen in the message.
@@ -296,14 +337,16 @@ e2e_cleanup() {
   for p in "${probe_bg[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
 }
 
-# e2e_begin SECONDS: the scratch folder, the clean-up, and one Wine process
-# alive for the whole run, which keeps Wine's server and desktop up between
-# the scenarios, so each start costs a fraction of a second.
+# e2e_begin: the scratch folder, the clean-up, and one Wine process alive
+# for the whole run, which keeps Wine's server and desktop up between the
+# scenarios, so each start costs a fraction of a second. It lives for the
+# run's time limit (KZ_E2E_SECONDS, which CTest sets to its own) unless the
+# clean-up ends it first.
 e2e_begin() {
   trap e2e_cleanup EXIT
   trap 'exit 143' TERM INT
   mkdir -p "$scratch"
-  "${wine_run[@]}" "$probe_exe" idle "$(($1 * 1000))" >/dev/null 2>&1 &
+  "${wine_run[@]}" "$probe_exe" idle "$((${KZ_E2E_SECONDS:-900} * 1000))" >/dev/null 2>&1 &
   probe_bg+=($!)
   # Keys typed by earlier tests would otherwise still answer "pressed" to the
   # programs' global key polls.

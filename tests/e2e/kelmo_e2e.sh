@@ -14,9 +14,7 @@ shift 4
 wine_run=("$@")
 source "$(dirname "$0")/e2e_lib.sh"
 
-no_window_of() { ! probe exists "$1"; }
-
-e2e_begin 280
+e2e_begin
 
 # The text of a moment as the user's formats write it (the form the program
 # itself writes "StopDTime" in; checked against the program in the first scenario).
@@ -38,6 +36,12 @@ looks() {
   done
   echo "${out[*]}"
 }
+
+# wait_looks CLASS LOOKS K...: the buttons come to show LOOKS (as looks
+# prints them) within 10 s: the first paint can follow the window's show by
+# seconds on a loaded machine.
+looks_are() { [ "$(looks "$1" "${@:3}")" = "$2" ]; }
+wait_looks() { wait_for 10000 looks_are "$@"; }
 
 # wait_look CLASS K running|stopped: waits (up to LATE after a key poll of
 # 350 ms) until timer K's button shows that look; sets look_t1, the end of
@@ -111,7 +115,7 @@ first_start() {
   check "the close button's point (106, 4) is in the region" [ "$(kv pt_106_4 "$out")" = 1 ]
   check "timer buttons' points (17|51|85, 25) are in the region" \
     [ "$(kv pt_17_25 "$out")$(kv pt_51_25 "$out")$(kv pt_85_25 "$out")" = 111 ]
-  check "the three timer buttons show the stopped look" [ "$(looks TForm3 1 2 3)" = "stopped stopped stopped" ]
+  check "the three timer buttons show the stopped look" wait_looks TForm3 "stopped stopped stopped" 1 2 3
   check "right after the start the file holds only TimerNum=3" \
     cmp -s "$dir/Kelmo.ini" <(printf '[Form]\r\nTimerNum=3\r\n')
   local t0=$(($(now_ms) / 1000))
@@ -180,10 +184,11 @@ shortcut_elsewhere() {
   scenario shortcut-elsewhere
   start_app TForm3 || return
   # Another Wine window takes the focus; the keys go to it.
-  "${wine_run[@]}" "$probe_exe" focuswindow 30000 >"$dir/focus.out" 2>/dev/null &
-  local fpid=$! i
+  # It lives for its show, the chord and the reads of the look, each up to SHOW_MS.
+  "${wine_run[@]}" "$probe_exe" focuswindow $((3 * SHOW_MS)) >"$dir/focus.out" 2>/dev/null &
+  local fpid=$!
   probe_bg+=($fpid)
-  for i in $(seq 200); do grep -q '^focus=' "$dir/focus.out" && break; sleep 0.1; done
+  wait_for "$SHOW_MS" grep -q '^focus=' "$dir/focus.out"
   check "the probe window has the focus" grep -q '^focus=1' "$dir/focus.out"
   # X sends keys to the window under the pointer: the probe's.
   xdotool mousemove 550 400
@@ -196,7 +201,7 @@ shortcut_elsewhere() {
   check "Ctrl+5 started timer 1 in the background" wait_look TForm3 1 running
   seen=${look_t1:-$(now_ms)}
   xdotool keyup ctrl+5
-  for i in $(seq 100); do grep -q '^keydown=0x35' "$dir/focus.out" && break; sleep 0.05; done
+  wait_for "$SHOW_MS" grep -q '^keydown=0x35' "$dir/focus.out"
   check "the focused probe window received Ctrl and 5 while in the foreground" \
     grep -q '^keydown=0x35 fg=1' "$dir/focus.out"
   probe close KzProbeFocus 5000 >/dev/null
@@ -212,7 +217,7 @@ alarm_builtin() {
   start_app TForm3 || return
   stamped click 37 45
   local c0=$k0 c1=$k1
-  wait_capture $((20 * (2000 + 2 * LATE + 3000) / 1000)) || { fail "no sound within $((2000 + 2 * LATE + 3000)) ms of the start"; close_app TForm3; return; }
+  wait_capture $((2000 + 2 * LATE + 3000)) || { fail "no sound within $((2000 + 2 * LATE + 3000)) ms of the start"; close_app TForm3; return; }
   local secs at
   secs=$(captured_seconds)
   at=$(($(mtime_ms "$dir/home/captured.wav") - c0))
@@ -241,7 +246,7 @@ alarm_file() {
   printf '[Form]\r\nmyTime01=2\r\ndoDef01=0\r\nmyWav01=%s\r\n' "$(winpath "$dir/alarm.wav")" >"$dir/Kelmo.ini"
   start_app TForm3 || return
   click 37 45
-  wait_capture $((20 * (2000 + 2 * LATE + 3000) / 1000)) || { fail "no sound within $((2000 + 2 * LATE + 3000)) ms of the start"; close_app TForm3; return; }
+  wait_capture $((2000 + 2 * LATE + 3000)) || { fail "no sound within $((2000 + 2 * LATE + 3000)) ms of the start"; close_app TForm3; return; }
   local secs
   secs=$(captured_seconds)
   check "the alarm file was played instead of the built-in alarm: $secs s" played_whole "$secs" 0.8
@@ -302,7 +307,7 @@ resume() {
   t_read=$(mtime_ms "$dir/Kelmo.ini")
   e_lo=$(((t_read - stop * 1000) / 1000))
   e_hi=$(((t_shown - stop * 1000) / 1000))
-  watch TForm3 2500 - "label=ＭＳ Ｐゴシック" 3,38,30,12 $(seq -f '%g@-12' 380 405)
+  watch TForm3 2500 - "label=ＭＳ Ｐゴシック" 3,38,30,12 $(seq -f '%g@-12' 200 405)
   check_countdown "the resumed timer's label (elapsed $e_lo..$e_hi s)" $((601 - e_hi)) "$t_read" $((601 - e_lo))
   check "the resumed timer's button shows the running look" wait_look TForm3 1 running
   local seen=${look_t1:-$(now_ms)}
@@ -325,13 +330,13 @@ unwritable() {
   want=$(cannot_write_hex "$dir/Kelmo.ini")
   start_app || return
   # The start's write of "TimerNum" fails: the box comes before the window shows.
-  out=$(probe errorbox 15000)
+  out=$(probe errorbox "$SHOW_MS")
   text=$(kv text "$out")
   check "the start shows the error box with the path" box_text_is "$text" "$want"
-  probe wait TForm3 15000 >/dev/null
+  probe wait TForm3 "$SHOW_MS" >/dev/null
   check "the window opens after the box" probe exists TForm3
   probe close TForm3 0 >/dev/null
-  out=$(probe errorbox 15000)
+  out=$(probe errorbox "$SHOW_MS")
   text=$(kv text "$out")
   check "the failed save shows the error box with the path" box_text_is "$text" "$want"
   # A quiet moment of 0.5 s: a window that the failed close still took down
@@ -353,7 +358,7 @@ settings_dialog() {
   printf '[Form]\r\nTimerNum=3\r\n' >"$dir/Kelmo.ini"
   start_app TForm3 || return
   xdotool mousemove 37 45 click 3
-  if ! probe wait TFormX 10000 >/dev/null; then
+  if ! probe wait TFormX "$SHOW_MS" >/dev/null; then
     fail "no settings dialog"
     stop_app
     return
@@ -370,11 +375,7 @@ settings_dialog() {
   xdotool mousemove $((cx + 100 + 18)) $((cy + 56 + 10)) click 1  # "5分"
   sleep 0.3
   xdotool mousemove $((cx + 256 + 13)) $((cy + 137 + 10)) click 1  # OK
-  # Up to 20 s: once, with every core busy, the dialog took longer than the
-  # 50 tries that the wait had before.
-  local until=$(($(now_ms) + 20000))
-  while probe exists TFormX && [ "$(now_ms)" -lt "$until" ]; do sleep 0.1; done
-  if probe exists TFormX; then fail "OK did not close the dialog"; else pass "OK closes the dialog"; fi
+  check "OK closes the dialog" wait_gone TFormX
   close_app TForm3 || return
   check "the new preset is saved: myTime01=$(ini_get myTime01)" [ "$(ini_get myTime01)" = 300 ]
 }
@@ -406,7 +407,7 @@ switch_count() {
   sleep_until $((seen2 + 1500))
   # A right press in the top rows of timer 1's button pops the menu at the mouse.
   xdotool mousemove $((L + 17)) 208 click 3
-  out=$(probe menurect 5000) || { fail "no pop-up menu"; stop_app; return; }
+  out=$(probe menurect "$SHOW_MS") || { fail "no pop-up menu"; stop_app; return; }
   menu=$(kv menu "$out")
   IFS=, read -r ml mt mr mb <<<"$menu"
   # Nine items of one height: the show-zero item, "1 Timer" .. "7 Timer", the quit item.
@@ -415,7 +416,7 @@ switch_count() {
   click $(((ml + mr) / 2)) $((mt + (mb - mt) * 15 / 18))  # the middle of item 8 of 9
   wait_exit || { probe close TForm7 5000 >/dev/null; return; }
   pass "the 3-timer process ended with code 0"
-  if ! probe wait TForm7 15000 >/dev/null; then
+  if ! probe wait TForm7 "$SHOW_MS" >/dev/null; then
     fail "no 7-timer window after the switch"
     return
   fi
@@ -425,13 +426,13 @@ switch_count() {
   check "the new window is TForm7" [ "$(kv class "$out")" = TForm7 ]
   check "it is another process ($(kv pid "$(probe pid TForm7)") after $old_pid)" \
     [ "$(kv pid "$(probe pid TForm7)")" != "$old_pid" ]
-  check "no 3-timer window is left" no_window_of TForm3
+  check "no 3-timer window is left" no_window TForm3
   check "its left keeps the right edge on a $W-pixel screen: $want_left" \
     [ "$(kv client "$out")" = "$want_left,200,246,52" ]
   check "the file names 7 timers" [ "$(ini_get TimerNum)" = 7 ]
   check "the switch wrote the new left" [ "$(ini_get Left)" = "$want_left" ]
   sleep_until $((t_shown + 2500))
-  probe close TForm7 15000 >/dev/null || fail "the 7-timer window did not close"
+  probe close TForm7 "$SHOW_MS" >/dev/null || fail "the 7-timer window did not close"
   # A timer's count at the last save: its preset, less its ticks in the old
   # process (from its click to the switch's save), less the elapsed seconds
   # the new process found since the whole second the switch wrote, plus one,

@@ -50,7 +50,7 @@
 //                                   (label and image also print read=T0,T1,NAME:
 //                                   the Unix ms just before and after the
 //                                   screen was read, and what it showed)
-//   winprobe watch CLASS MS STOP label|image ...
+//   winprobe watch CLASS MS|@T STOP label|image ...
 //                                   the same reads again and again, each
 //                                   change with its time (see Watch)
 //   winprobe screen                 the primary screen's width and height
@@ -598,17 +598,22 @@ int Image(int argc, char** argv)
     return ReadOnce(Screen(hw, x, y, ImageCandidates(argv + 4, argv + argc)), "image");
 }
 
-// winprobe watch CLASS MS STOP label[=FACE] X,Y,W,H TEXT@HEIGHT...
-// winprobe watch CLASS MS STOP image X,Y FILE...
-// Reads the window every 10 ms for up to MS: prints read=T0,T1,NAME for the
-// first read and each read that shows something else than the one before,
-// then last=T0,T1,NAME and stop=1 when STOP was met. STOP is "-" (watch the
-// whole time), "=NAME" (until NAME is shown) or "still:Q" (until one thing
-// has been shown unchanged for Q ms).
+// winprobe watch CLASS MS|@T STOP label[=FACE] X,Y,W,H TEXT@HEIGHT...
+// winprobe watch CLASS MS|@T STOP image X,Y FILE...
+// Reads the window every 10 ms for up to MS, or until the Unix ms T (at
+// least once: a probe that starts late still reads), and prints
+// read=T0,T1,NAME for the first read and each read that shows something
+// else than the one before, then last=T0,T1,NAME and stop=1 when STOP was
+// met. STOP is "-" (watch the whole time), "=NAME" (until NAME is shown),
+// ">=NAME" (until NAME or a candidate listed after it is shown: with the
+// texts of a count in the order it counts, until it has come to NAME, read
+// in time or late) or "still:Q" (until one thing has been shown unchanged
+// for Q ms).
 int Watch(int argc, char** argv)
 {
     HWND hw = WaitWindow(argv[2], 10000, true);
-    const DWORD ms = std::strtoul(argv[3], nullptr, 10);
+    const bool absolute = argv[3][0] == '@';
+    const int64_t until = std::strtoll(argv[3] + (absolute ? 1 : 0), nullptr, 10);
     const std::string stop = argv[4], kind = argv[5];
     int x, y, w = 0, h = 0;
     std::vector<Candidate> cs;
@@ -621,8 +626,14 @@ int Watch(int argc, char** argv)
         std::printf("found=0\n");
         return 1;
     }
+    // The texts from NAME on, for ">=NAME".
+    std::vector<std::string> from;
+    if (stop.rfind(">=", 0) == 0) {
+        auto c = std::find_if(cs.begin(), cs.end(), [&](const Candidate& k) { return k.name == stop.substr(2); });
+        for (; c != cs.end(); ++c) from.push_back(c->name);
+    }
     const Screen sc(hw, x, y, std::move(cs));
-    const int64_t end = UnixMs() + ms;
+    const int64_t end = absolute ? until : UnixMs() + until;
     const bool untilStill = stop.rfind("still:", 0) == 0;
     const int64_t still = untilStill ? std::atoll(stop.c_str() + 6) : 0;
     Shown last, since;
@@ -636,6 +647,7 @@ int Watch(int argc, char** argv)
         }
         last = r;
         if (stop.size() > 1 && stop[0] == '=' && r.name == stop.substr(1)) met = true;
+        if (!r.name.empty() && std::find(from.begin(), from.end(), r.name) != from.end()) met = true;
         if (untilStill && r.t0 - since.t1 >= still) met = true;
         if (met || r.t1 >= end || !sc.WindowAlive()) break;
         Sleep(10);

@@ -15,7 +15,7 @@ shift 4
 wine_run=("$@")
 source "$(dirname "$0")/e2e_lib.sh"
 
-e2e_begin 280
+e2e_begin
 
 # Client points of the window (it stands at Left/Top of the ini, (20, 20) by default).
 X0=20 Y0=20
@@ -26,19 +26,19 @@ top_rows() { press 18 12 3; }            # RBtn1 (17, 10): the menu
 lower_part() { press 18 30 3; }          # RBtn1 (17, 28): reset
 # The keys reach the program through the focused window (X delivers them to
 # it; the program's poll reads the system's key state).
+x_focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 focus_window() {
-  local w i
+  local w
   w=$(xdotool search --name Ombrel | head -1)
   xdotool windowfocus "$w"
-  for i in $(seq 30); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && return 0
-    sleep 0.1
-  done
-  fail "the window did not get the focus"
+  wait_for "$SHOW_MS" x_focus_is "$w" || fail "the window did not get the focus"
 }
 # End, between k0 and k1. The program acts at its next poll (100 ms).
 end_key() { stamped xdotool key End; }
 POLL=100
+# A label that has not changed for STILL stands still: a running watch
+# ticks each second, each tick up to LATE late on a loaded machine.
+STILL=$((1000 + LATE))
 
 # The label's text for N seconds at the size its length gives (font height
 # -12, -9 from 1 hour on, -8 from 100 hours on), as the probe takes it.
@@ -50,13 +50,17 @@ zq_text() {
   else printf '%d@-12\n' "$s"; fi
 }
 texts() { local n; for n in $(seq "$1" "$2"); do zq_text "$n"; done; }
-# label TEXT...: the first of the texts the label shows (one read).
-label() {
-  local t=() x
-  for x; do t+=("$(zq_text "$(secs_of "$x")")"); done
-  kv label "$(probe label TFormT1 1,38,36,12 -12 "${t[@]}")"
+# A watch of a running count knows its texts for SPAN seconds past where the
+# count should stand: a probe that comes up late (a Wine process's start took
+# up to 20 s at a load of 80 on 8 cores) still reads a count it knows.
+SPAN=300
+# label_shows TEXT: the label comes to show TEXT within 10 s (the first
+# paint can follow the window's show by seconds on a loaded machine); for a
+# label that stands, so a late read sees it as well.
+label_shows() {
+  watch_label 10000 "=$1" $(texts 0 5) "$(zq_text "$(secs_of "$1")")"
+  watch_met
 }
-label_is() { [ "$(label "$1")" = "$1" ]; }
 # watch_label MS STOP TEXT...: the label read for up to MS (see watch).
 watch_label() { local ms=$1 stop=$2; shift 2; watch TFormT1 "$ms" "$stop" label 1,38,36,12 "$@"; }
 # wait_look FILE: waits (up to LATE after the poll) for the button's look; sets look_t1.
@@ -64,36 +68,42 @@ wait_look() {
   watch TFormT1 $((POLL + LATE + 1000)) "=$1" image 1,2 "$assets/swbtn_off.bmp" "$assets/swbtn_on.bmp"
   watch_met && first_seen "$1" && look_t1=$seen_t1
 }
-look() { kv image "$(probe image TFormT1 1,2 "$assets/swbtn_off.bmp" "$assets/swbtn_on.bmp")"; }
 # one_of VALUE CHOICE...
 one_of() { local v=$1 c; shift; for c; do [ "$v" = "$c" ] && return 0; done; return 1; }
 
 # menu TEXT...: opens nothing; reads the open menu. Sets menu_out.
-read_menu() { menu_out=$(probe menu 5000 "$@"); }
-close_menu() { xdotool key Escape; sleep 0.3; }
+read_menu() { menu_out=$(probe menu "$SHOW_MS" "$@"); }
+close_menu() { xdotool key Escape; wait_gone '#32768' || fail "Escape did not close the menu"; }
+
+# check_reached WHAT TARGET DEADLINE: reached_by, checked.
+check_reached() {
+  if reached_by "$2" "$3"; then pass "$1 ($reached_how)"; else fail "$1 ($reached_how)"; fi
+}
 
 # counts_from BASE FROM TARGET WHAT: the label counts on from BASE, started
 # no earlier than FROM: it is never below BASE nor ahead of the clock since
 # FROM, and it reaches TARGET by TARGET - BASE seconds after the moment the
-# start was seen (started_t1) plus LATE. Every count from 0 is a text the
-# watch knows, so a count below BASE is seen as such.
+# start was seen (started_t1) plus LATE, or a later count by a later read
+# (see reached_by). Every count from 0 is a text the watch knows, so a count
+# below BASE is seen as such, and the texts go on for SPAN past TARGET.
 counts_from() {
-  local base=$1 from=$2 target=$3 what=$4
-  watch_label "$(ms_until $((started_t1 + (target - base) * 1000 + LATE)))" "=$(zq_text "$target" | cut -d@ -f1)" \
-    $(texts 0 $((target + 30)))
+  local base=$1 from=$2 target=$3 what=$4 deadline
+  deadline=$((started_t1 + (target - base) * 1000 + LATE))
+  watch_label "@$deadline" ">=$(zq_text "$target" | cut -d@ -f1)" $(texts 0 $((target + SPAN)))
   check_counts "$what: counts from $base, never ahead of the clock" "$base" "$base" "$from"
-  check "  and reaches $(zq_text "$target" | cut -d@ -f1) in time (saw: $(shown_series))" watch_met
+  check_reached "  and reaches $(zq_text "$target" | cut -d@ -f1) in time" "$target" "$deadline"
 }
 
 # paused_at WHAT: after a pause key (k0) on a watch started from 0 between
 # start_k0 and started_t1, the label comes to stand still: unchanged for
-# 1.5 s (a running watch ticks within a second), within 6 s. It stands at
-# the whole seconds between the start and the pause: no less than from the
-# start's last possible moment to the key, and never ahead of the clock
-# since the start's first possible moment. Sets paused.
+# STILL (see there), within the poll, LATE, a tick already under way and
+# STILL of the probe's start, plus a second. It stands at the whole seconds
+# between the start and the pause: no less than from the start's last
+# possible moment to the key, and never ahead of the clock since the start's
+# first possible moment. Sets paused.
 paused_at() {
   local what=$1 lo=$(((k0 - started_t1) / 1000))
-  watch_label 6000 still:1500 $(texts 0 60)
+  watch_label $((POLL + LATE + 1000 + STILL + 1000)) "still:$STILL" $(texts 0 "$SPAN")
   paused=$(secs_of "$(last_shown)")
   check "$what: the label stands still at $paused s (saw: $(shown_series))" watch_met
   check_counts "  at no less than $lo s, never ahead of the clock" "$lo" 0 "$start_k0"
@@ -109,8 +119,8 @@ first_start() {
   check_window "$out" TFormT1 20 20 42 52
   check "the button's dial (18, 22) and the close button (38, 3) are in the region" \
     [ "$(kv pt_18_22 "$out")$(kv pt_38_3 "$out")" = 11 ]
-  check "the label shows 0" label_is 0
-  check "the button shows the stopped look" [ "$(look)" = swbtn_off.bmp ]
+  check "the label shows 0" label_shows 0
+  check "the button shows the stopped look" wait_look swbtn_off.bmp
   check "reading the settings wrote nothing" [ ! -e "$(ini_file)" ]
   top_rows
   read_menu "Endスタート・ポーズ・リスタート Homeストップ・リセット" "End スタート・ポーズ・リスタート Homeリセット" \
@@ -167,10 +177,10 @@ keys_mode0() {
   xdotool keyup Home
   sleep 0.05
   xdotool keyup End
-  watch_label 1500 - $(texts 0 $((p + 40)))
+  watch_label 1500 - $(texts 0 $((p + SPAN)))
   check_counts "End and Home down together: Home did not reset it" $((p + 1)) "$p" "$r0"
   stamped xdotool key Home
-  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + 40)))
+  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + SPAN)))
   check "Home in mode 0 resets to 0 (saw: $(shown_series))" watch_met
   check "the reset shows the stopped look" wait_look swbtn_off.bmp
   close_app TFormT1 || return
@@ -182,7 +192,7 @@ mode2_by_menu() {
   start_app TFormT1 || return
   top_rows
   read_menu "End スタート・ストップ・リセット"
-  local pt i
+  local pt
   pt=$(kv at_0 "$menu_out")
   if [ -z "$pt" ]; then
     fail "the third mode item is not in the menu"
@@ -191,7 +201,7 @@ mode2_by_menu() {
     return
   fi
   xdotool mousemove "${pt%,*}" "${pt#*,}" click 1
-  for i in $(seq 50); do probe exists '#32768' || break; sleep 0.1; done
+  wait_gone '#32768' || fail "the click on the item did not close the menu"
   focus_window
   end_key
   started "mode 2, End 1: started" || { stop_app; return; }
@@ -200,7 +210,7 @@ mode2_by_menu() {
   paused_at "End 2: paused"
   local p=$paused
   end_key
-  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + 40)))
+  watch_label $((POLL + LATE)) =0 $(texts 0 $((p + SPAN)))
   check "End 3: reset to 0 (saw: $(shown_series))" watch_met
   check "  with the stopped look" wait_look swbtn_off.bmp
   end_key
@@ -219,7 +229,7 @@ mouse() {
   dial
   paused_at "a second left click pauses it"
   lower_part
-  watch_label "$LATE" =0 $(texts 0 60)
+  watch_label "$LATE" =0 $(texts 0 "$SPAN")
   check "a right click on the lower part resets it (saw: $(shown_series))" watch_met
   check "  with the stopped look" wait_look swbtn_off.bmp
   top_rows
@@ -262,7 +272,9 @@ restart_running() {
   w0=$(now_ms)
   restart restart-running Isrun=1 Ispose=0 "StartTime01=$(probe timetext $start)" "MyTime01=1899/12/30 0:00:05" || return
   local lo=$(((w0 - start * 1000) / 1000 + 5)) first next
-  watch_label 0 - $(texts 60 200)
+  # The first paint that shows a count (within 10 s of the window's show):
+  # a run time, never the 0 of a watch that forgot it.
+  watch_label 10000 ">=1:00" $(texts 0 0) $(texts 60 $((60 + 2 * SPAN)))
   check_counts "it shows its run time at once, at least $(zq_text $lo | cut -d@ -f1)" "$lo" 5 $((start * 1000))
   first=$(last_shown)
   first_seen "$first" || { fail "the label shows none of the run times"; close_app TFormT1; return; }
@@ -270,20 +282,21 @@ restart_running() {
   check "  with the running look" wait_look swbtn_on.bmp
   # Its ticks began before the window showed, so the second tick after the
   # first read is due within 2 s of it.
-  next=$(zq_text $(($(secs_of "$first") + 2)) | cut -d@ -f1)
-  watch_label "$(ms_until $((seen_t1 + 2000 + LATE)))" "=$next" $(texts 60 200)
+  local target=$(($(secs_of "$first") + 2)) deadline=$((seen_t1 + 2000 + LATE))
+  next=$(zq_text "$target" | cut -d@ -f1)
+  watch_label "@$deadline" ">=$next" $(texts 60 $((60 + 2 * SPAN)))
   check_counts "  and counts on, never ahead of the clock" "$(secs_of "$first")" 5 $((start * 1000))
-  check "  to $next in time (saw: $(shown_series))" watch_met
+  check_reached "  to $next in time" "$target" "$deadline"
   close_app TFormT1
 }
 
 restart_paused() {
   restart restart-paused Isrun=1 Ispose=1 "MyTime01=1899/12/30 0:01:07" || return
-  check "paused at 1 min 7 s, it shows 1:07" label_is 1:07
-  check "  with the stopped look" [ "$(look)" = swbtn_off.bmp ]
-  # A quiet moment of 1.5 s: a running watch would tick within a second.
-  watch_label 1500 - $(texts 60 80)
-  check "  and no tick in 1.5 s (saw: $(shown_series))" [ "$(shown_series)" = "1:07 " ]
+  check "paused at 1 min 7 s, it shows 1:07" label_shows 1:07
+  check "  with the stopped look" wait_look swbtn_off.bmp
+  # A quiet moment of STILL: a running watch would tick within it.
+  watch_label "$STILL" - $(texts 60 80)
+  check "  and no tick in $STILL ms (saw: $(shown_series))" [ "$(shown_series)" = "1:07 " ]
   top_rows
   read_menu "1 分 7.000 秒 "
   check "  the menu shows 1 分 7.000 秒" [ "$(kv shown_0 "$menu_out")" = 1 ]
@@ -293,7 +306,7 @@ restart_paused() {
 
 restart_days() {
   restart restart-days Isrun=1 Ispose=1 "MyTime01=1899/12/31 1:10:00" || return
-  check "paused at 25 h 10 min, it shows 25:10:00" label_is 25:10:00
+  check "paused at 25 h 10 min, it shows 25:10:00" label_shows 25:10:00
   top_rows
   read_menu "25 時間 10 分 0.000 秒 "
   check "  the menu shows 25 時間 10 分 0.000 秒" [ "$(kv shown_0 "$menu_out")" = 1 ]
@@ -335,7 +348,7 @@ unwritable() {
   want=$(cannot_write_hex "$(ini_file)")
   start_app TFormT1 || return
   probe close TFormT1 0 >/dev/null
-  out=$(probe errorbox 15000)
+  out=$(probe errorbox "$SHOW_MS")
   check "the failed save shows the error box with the path" box_text_is "$(kv text "$out")" "$want"
   # A quiet moment of 0.5 s: a window that the failed close still took down
   # would be gone within a few milliseconds of the box.
