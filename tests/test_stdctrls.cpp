@@ -1198,6 +1198,8 @@ TEST(Hint, ToolTipShowsTheShortHintInItsLinesWhereShowHintHolds)
     info.hdr.hwndFrom = tip;
     info.hdr.code = TTN_GETDISPINFOA;
     HWND button = group->Buttons(0)->Handle();
+    // As the tip asks: the tool is the button's own window.
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(button);
     SendMessageA(button, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
     ASSERT_TRUE(info.lpszText);
     EXPECT_EQ(Hex(info.lpszText), Hex("グループ"));
