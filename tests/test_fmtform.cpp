@@ -152,6 +152,17 @@ public:
         E->EditModes = 1u << femArrowWrap;
         E->SetOverWriteMode(owInsert);
     }
+    // The text a value set shows under the given bounds, from 1.50 shown in -100..100.
+    std::string ShownAfterSet(double min, double max, double value)
+    {
+        E->MinValue = -100;
+        E->MaxValue = 100;
+        E->SetValue(1.5);
+        E->MinValue = min;
+        E->MaxValue = max;
+        E->SetValue(value);
+        return E->GetText();
+    }
     void Leave(const std::string& typed)
     {
         Focus(E);
@@ -221,15 +232,8 @@ TEST_F(FloatEditTest, SetValueOfAnInfinityShowsItsBound)
         {100, -100, -inf, "1.50"},
         {100, -100, nan, "1.50"},
     };
-    for (const Case& c : cases) {
-        E->MinValue = -100;
-        E->MaxValue = 100;
-        E->SetValue(1.5);
-        E->MinValue = c.min;
-        E->MaxValue = c.max;
-        E->SetValue(c.value);
-        EXPECT_EQ(E->GetText(), c.shown) << c.value << " in " << c.min << ".." << c.max;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownAfterSet(c.min, c.max, c.value), c.shown) << c.value << " in " << c.min << ".." << c.max;
     EXPECT_EQ(gBeeps, 0);
 }
 
@@ -248,15 +252,8 @@ TEST_F(FloatEditTest, AnInfiniteBoundIsNoBoundOnItsSide)
         {-inf, 100, inf, "100.00"},      {-inf, inf, -1e15, "-1000000000000000.00"},
         {-inf, inf, inf, "1.50"},
     };
-    for (const Case& c : cases) {
-        E->MinValue = -100;
-        E->MaxValue = 100;
-        E->SetValue(1.5);
-        E->MinValue = c.min;
-        E->MaxValue = c.max;
-        E->SetValue(c.value);
-        EXPECT_EQ(E->GetText(), c.shown) << c.value << " in " << c.min << ".." << c.max;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownAfterSet(c.min, c.max, c.value), c.shown) << c.value << " in " << c.min << ".." << c.max;
     // Typed and left with the real Tab key; stepped with the arrow keys.
     E->MinValue = -100;
     E->MaxValue = inf;
