@@ -112,6 +112,21 @@ protected:
         LeftDown();
     }
 
+    // The mouse away from the form, long enough that the next press is no double click.
+    void Away()
+    {
+        MoveMouse(1000, 900);
+        PumpFor(GetDoubleClickTime() + 100);
+    }
+    // One move of this many pixels begins a drag.
+    static int DragStep() { return std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2; }
+    // An opaque point of the transparent button, on the screen: a press there is the button's.
+    POINT ButtonGrab() const
+    {
+        TClearButton* b = form->ClearButton1;
+        return ScreenOf(b, b->GetWidth() - 24, b->GetHeight() / 2);
+    }
+
     std::map<TObject*, std::string> names;
     std::vector<std::string> log;
     std::map<TObject*, bool> accepting;
@@ -240,7 +255,7 @@ TEST_F(DragDemo, EventsInOrderForDropRefusalAndEscape)
         {"a control without a handler refuses", button, {bx, by}, form->DigitBar1, {10, 40}, true, Release,
          {"down ClearButton1", "start ClearButton1", "end - 0,0"}},
     };
-    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    const int step = DragStep();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
@@ -282,8 +297,7 @@ TEST_F(DragDemo, EventsInOrderForDropRefusalAndEscape)
         MoveMouse(at.x + 1, at.y);
         EXPECT_TRUE(PumpUntil([&] { return GetCursor() != noDrop && GetCursor() != CursorHandle(c.source->DragCursor); },
                               kWaitMs));
-        MoveMouse(1000, 900);
-        PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+        Away();
     }
 }
 
@@ -362,8 +376,7 @@ TEST_F(DragDemo, BeginDragAndEndDragFromCode)
     giveObject = false;
     threshold = 20;
     log.clear();
-    MoveMouse(1000, 900);
-    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    Away();
     const POINT grab = ScreenOf(edit, 10, 8);
     Press(grab);
     WaitFor("down EllipsisEdit1");
@@ -386,9 +399,8 @@ TEST_F(DragDemo, CaptureTakenAndTargetFreed)
     button->DragMode = dmAutomatic;
     TEllipsisEdit* edit = form->EllipsisEdit1;
     accepting[edit] = true;
-    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
-    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
-    const POINT grab = ScreenOf(button, bx, by);
+    const int step = DragStep();
+    const POINT grab = ButtonGrab();
     const POINT onEdit = ScreenOf(edit, 30, 8);
 
     Press(grab);
@@ -417,8 +429,7 @@ TEST_F(DragDemo, CaptureTakenAndTargetFreed)
     Target(temp);
     accepting[temp] = true;
     log.clear();
-    MoveMouse(1000, 900);
-    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    Away();
     Press(grab);
     WaitFor("down ClearButton1");
     MoveMouse(grab.x + step, grab.y);
@@ -441,9 +452,8 @@ TEST_F(DragDemo, HandlerThatRaisesEndsTheDrag)
     button->DragMode = dmAutomatic;
     TEllipsisEdit* edit = form->EllipsisEdit1;
     accepting[edit] = true;
-    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
-    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
-    const POINT grab = ScreenOf(button, bx, by);
+    const int step = DragStep();
+    const POINT grab = ButtonGrab();
     const POINT at = ScreenOf(edit, 30, 8);
     const std::vector<std::string> begun{"down ClearButton1", "start ClearButton1"};
     auto with = [&](std::vector<std::string> tail) {
@@ -497,8 +507,7 @@ TEST_F(DragDemo, HandlerThatRaisesEndsTheDrag)
         gErrorBox.clear();
         EXPECT_FALSE(button->Dragging());
         EXPECT_EQ(GetCapture(), nullptr);
-        MoveMouse(1000, 900);
-        PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+        Away();
     }
 }
 
@@ -616,7 +625,7 @@ TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
     temp->DragMode = dmAutomatic;
     names[temp] = "Temp";
     Source(temp);
-    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    const int step = DragStep();
     const POINT onEdit = ScreenOf(edit, 30, 8);
 
     const POINT grabTemp = ScreenOf(temp, 10, 10);
@@ -637,10 +646,9 @@ TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
 
     TClearButton* button = form->ClearButton1;
     button->DragMode = dmAutomatic;
-    const POINT grab = ScreenOf(button, button->GetWidth() - 24, button->GetHeight() / 2);
+    const POINT grab = ButtonGrab();
     log.clear();
-    MoveMouse(1000, 900);
-    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
+    Away();
     Press(grab);
     WaitFor("down ClearButton1");
     MoveMouse(grab.x + step, grab.y);
@@ -694,9 +702,8 @@ TEST_F(DragDemo, AnotherProgramsWindowIsNoTarget)
     // Dragged there and released.
     log.clear();
     button->DragMode = dmAutomatic;
-    MoveMouse(1000, 900);
-    PumpFor(GetDoubleClickTime() + 100);  // the next press is no double click
-    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    Away();
+    const int step = DragStep();
     Press(grab);
     WaitFor("down ClearButton1");
     MoveMouse(grab.x + step, grab.y);
@@ -737,9 +744,8 @@ TEST_F(DragDemo, NoTipDuringADrag)
     SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
     SendMessageA(tip, TTM_SETDELAYTIME, TTDT_RESHOW, 50);
     SendMessageA(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
-    const int bx = button->GetWidth() - 24, by = button->GetHeight() / 2;
-    const POINT grab = ScreenOf(button, bx, by);
-    const int step = std::max(GetSystemMetrics(SM_CXDRAG), 1) + 2;
+    const POINT grab = ButtonGrab();
+    const int step = DragStep();
 
     // The source's own tip is up at the press.
     MoveMouse(grab.x, grab.y);
