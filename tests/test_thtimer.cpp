@@ -84,16 +84,25 @@ LPTIMECALLBACK MmBeats::forward = nullptr;
 // the system's callbacks: the earliest of the sixth to tenth is held to its
 // due time, k x 100 ms after enabling, which a first period some
 // milliseconds long would put out of reach; the first tick comes no earlier
-// than the first period. A series whose callbacks 6 to 10 all came late says
-// nothing about the first period (the system's timer thread was held up): it
-// is run again, up to five times, and the last one is judged as it is; a
-// first period too long puts every series's periods late alike. The ticks
-// count against the time the test really ran.
+// than the first period. The first tick comes within 40 ms of its due time,
+// 100 ms, where one that waits for the second period comes 100 ms late; and
+// every period the test ran is handed on as a tick of its own, but for the
+// last two, whose signal may still wait for this thread when it stops (a
+// timer that ticks at every other period delivers five of ten). A series
+// whose callbacks 6 to 10 all came late says nothing about the first period
+// (the system's timer thread was held up), nor one whose first tick or some
+// of whose ticks were held up or merged (this thread was held up): it is run
+// again, up to five times, until each of the three has been kept in a
+// series; a first period too long, a first tick a period late or a timer
+// that drops periods fails every series alike. The ticks count against the
+// time the test really ran.
 TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
 {
-    constexpr double kTolerance = 40.0;
-    double earliestLate = 1e9;
-    for (int attempt = 1; attempt <= 5 && !(earliestLate <= kTolerance); ++attempt) {
+    constexpr double kTolerance = 40.0, kFirstLate = 40.0;
+    constexpr size_t kUndelivered = 2;
+    bool periodKept = false, firstKept = false, allKept = false;
+    std::string seen;
+    for (int attempt = 1; attempt <= 5 && !(periodKept && firstKept && allKept); ++attempt) {
         MmBeats beats(100);
         TThreadTimer t(nullptr);
         t.SetEnabled(false);
@@ -103,23 +112,36 @@ TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
         ticks.Restart();
         t.SetEnabled(true);
         PumpUntil([&] { return beats.at.size() >= 10 && !ticks.at.empty(); }, 1000 + kSettleMs);
-        t.SetEnabled(false);
+        t.SetEnabled(false);  // a synchronous kill: no callback runs after it
         const double ran = NowMs() - ticks.t0;
-        ASSERT_GE(beats.at.size(), 10u);
+        const size_t periods = beats.at.size();
+        ASSERT_GE(periods, 10u);
         ASSERT_FALSE(ticks.at.empty());
+        ASSERT_LE(ticks.at.size(), periods);
         EXPECT_LE(ticks.at.size(), static_cast<size_t>(ran / 100.0) + 1) << "in " << ran << " ms";
         EXPECT_GE(ticks.at[0], 97.0);
         EXPECT_GE(ticks.at[0] + ticks.t0, beats.at[0]) << "the first tick came before the first period";
         // Periods come from the multimedia timer, so period k is due at k * 100.
-        earliestLate = 1e9;
+        double earliestLate = 1e9;
         for (size_t k = 0; k < 10; ++k) {
             const double late = beats.at[k] - ticks.t0 - 100.0 * (k + 1);
             EXPECT_GE(late, -3.0) << "period " << k + 1;
             if (k >= 5) earliestLate = std::min(earliestLate, late);
         }
-        if (!(earliestLate <= kTolerance) && attempt == 5)
-            ADD_FAILURE() << "the earliest of periods 6..10 came " << earliestLate << " ms late in five series";
+        periodKept = periodKept || earliestLate <= kTolerance;
+        firstKept = firstKept || ticks.at[0] <= 100.0 + kFirstLate;
+        allKept = allKept || ticks.at.size() + kUndelivered >= periods;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "\n  series %d: periods 6..10 at best %.1f ms late, the first tick at %.1f ms, %zu ticks of %zu "
+                      "periods",
+                      attempt, earliestLate, ticks.at[0], ticks.at.size(), periods);
+        seen += line;
     }
+    EXPECT_TRUE(periodKept && firstKept && allKept)
+        << "in five series: the periods on time " << periodKept << ", the first tick on time " << firstKept
+        << ", every period ticked " << allKept << seen;
+    std::printf("[ FIRST    ]%s\n", seen.c_str());
 }
 
 // A period a millisecond off is invisible over ten ticks but puts a two-hour
@@ -142,18 +164,25 @@ TEST(ThreadTimer, CadenceFirstTickOneIntervalAfterEnabling)
 // time, where a period 1 ms long puts every one of them 60 ms late or more.
 // A series in which not one of the last sixty came within that tolerance
 // says nothing about the cadence (the timer thread held up for over a
-// second): it is run again, up to five times, and the last one is judged as
-// it is. A period 1 ms long fails every series alike, so it cannot pass by a
-// retry. Each tick comes after the period it was handed on from.
+// second). The ticks, too: a series in which this thread took every tick
+// within a period hands on every period as a tick of its own, but for the
+// last two (still on their way when the test stops); a timer that ticks at
+// every other period, or merges periods while this thread is free, hands on
+// half of them or fewer. A series with more periods merged than that says
+// nothing about the ticks (this thread was held up beyond a period). So
+// series are run, up to five, until one has kept the cadence and one has
+// ticked 95 in a hundred periods or more; a period 1 ms long or a timer that
+// drops periods fails every series alike, so it cannot pass by a retry. Each
+// tick comes after the period it was handed on from.
 TEST(ThreadTimer, CadenceHoldsOverAHundredShortPeriods)
 {
     constexpr unsigned kInterval = 20;
     constexpr size_t kPeriods = 120, kJudged = 60;
-    constexpr double kTolerance = 30.0;
+    constexpr double kTolerance = 30.0, kTicked = 0.95;
     std::vector<double> late(kPeriods);
-    double start = 0, earliest = 1e9;
+    double start = 0, earliest = 1e9, bestTicked = 0;
     int attempt = 0;
-    while (attempt < 5 && !(earliest <= kTolerance)) {
+    while (attempt < 5 && !(earliest <= kTolerance && bestTicked >= kTicked)) {
         ++attempt;
         MmBeats beats(4 * kPeriods);
         TThreadTimer t(nullptr);
@@ -165,23 +194,34 @@ TEST(ThreadTimer, CadenceHoldsOverAHundredShortPeriods)
         t.SetEnabled(true);
         PumpUntil([&] { return beats.at.size() >= kPeriods; }, kPeriods * kInterval + kSettleMs);
         t.SetEnabled(false);  // a synchronous kill: no callback runs after it
-        ASSERT_GE(beats.at.size(), kPeriods);
+        const size_t periods = beats.at.size();
+        ASSERT_GE(periods, kPeriods);
         ASSERT_FALSE(ticks.at.empty());
-        ASSERT_LE(ticks.at.size(), beats.at.size());
+        ASSERT_LE(ticks.at.size(), periods);
         for (size_t k = 0; k < ticks.at.size(); ++k)
             EXPECT_GE(ticks.at[k] + ticks.t0, beats.at[k]) << "tick " << k + 1 << " came before its period";
         for (size_t k = 0; k < kPeriods; ++k) late[k] = beats.at[k] - ticks.t0 - kInterval * (k + 1.0);
-        start = std::max(0.0, *std::min_element(late.begin(), late.end()));
-        for (double& l : late) l -= start;
-        earliest = *std::min_element(late.end() - kJudged, late.end());
+        const double from = std::max(0.0, *std::min_element(late.begin(), late.end()));
+        for (double& l : late) l -= from;
+        const double judged = *std::min_element(late.end() - kJudged, late.end());
+        const double first = *std::min_element(late.begin(), late.end());
+        EXPECT_GE(first, -3.0) << "a period came " << -first << " ms before its due time (attempt " << attempt << ")";
+        const double ticked = static_cast<double>(ticks.at.size() + 2) / static_cast<double>(periods);
+        if (judged < earliest) {
+            earliest = judged;
+            start = from;
+        }
+        bestTicked = std::max(bestTicked, ticked);
+        std::printf("[ CADENCE  ] attempt %d: counting from %.2f ms after the call, the earliest of the last %zu "
+                    "periods %.2f ms late, of all %.2f ms; %zu ticks of %zu periods\n",
+                    attempt, from, kJudged, judged, first, ticks.at.size(), periods);
     }
     EXPECT_LE(earliest, kTolerance) << "the earliest of periods " << kPeriods - kJudged + 1 << ".." << kPeriods
-                                    << " came " << earliest << " ms after its due time (attempt " << attempt << ")";
-    const double first = *std::min_element(late.begin(), late.end());
-    EXPECT_GE(first, -3.0) << "a period came " << -first << " ms before its due time";
-    std::printf("[ CADENCE  ] attempt %d: counting from %.2f ms after the call, the earliest of the last %zu periods "
-                "%.2f ms late, of all %.2f ms\n",
-                attempt, start, kJudged, earliest, first);
+                                    << " came at best " << earliest << " ms after its due time, counting from "
+                                    << start << " ms (" << attempt << " attempts)";
+    EXPECT_GE(bestTicked, kTicked) << "at best " << bestTicked * 100.0
+                                   << " in a hundred periods (two more counted) were ticked (" << attempt
+                                   << " attempts)";
 }
 
 // The calls the timer makes of the system, recorded on their way to the real
@@ -582,17 +622,71 @@ std::vector<DWORD> ThreadIds()
     return ids;
 }
 
-// Processor time (user + kernel) of one thread in milliseconds.
+// Processor time (user + kernel) of one thread in milliseconds; a failed
+// read fails the test and reads -1.
 double ThreadCpuMs(HANDLE thread)
 {
     FILETIME c, e, k, u;
-    if (!GetThreadTimes(thread, &c, &e, &k, &u)) return -1;
+    if (!GetThreadTimes(thread, &c, &e, &k, &u)) {
+        ADD_FAILURE() << "GetThreadTimes failed: error " << GetLastError();
+        return -1;
+    }
     auto ms = [](FILETIME f) {
         return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
                10000.0;
     };
     return ms(k) + ms(u);
 }
+
+// A thread that works until its own times read `ms` of processor time,
+// then waits, alive, until it is let go: what it has cost is known without
+// asking another thread.
+struct SpinningThread {
+    double ms;
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<double> own{-1};
+    HANDLE thread = nullptr;
+    DWORD id = 0;
+    explicit SpinningThread(double work) : ms(work)
+    {
+        thread = CreateThread(
+            nullptr, 0,
+            [](void* p) -> DWORD {
+                auto* self = static_cast<SpinningThread*>(p);
+                FILETIME c, e, k, u;
+                auto ms = [](FILETIME f) {
+                    return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
+                                               f.dwLowDateTime) /
+                           10000.0;
+                };
+                volatile unsigned sink = 0;
+                const ULONGLONG giveUp = GetTickCount64() + 20000;
+                while (GetTickCount64() < giveUp) {
+                    for (int i = 0; i < 100000; ++i) sink = sink + i;
+                    if (!GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u)) break;
+                    if (ms(k) + ms(u) >= self->ms) {
+                        self->own = ms(k) + ms(u);
+                        break;
+                    }
+                }
+                SetEvent(self->done);
+                WaitForSingleObject(self->release, INFINITE);
+                return 0;
+            },
+            this, 0, &id);
+    }
+    ~SpinningThread()
+    {
+        SetEvent(release);
+        if (thread) {
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }
+        CloseHandle(done);
+        CloseHandle(release);
+    }
+};
 
 // What an idle worker should cost: a plain thread that waits for a bare
 // multimedia timer's signal and hands each period to this thread.
@@ -636,11 +730,28 @@ struct ReferenceWorker {
 // thread that waits for a bare multimedia timer of the same interval and
 // hands each period over the same way. The system counts a thread's time in
 // steps of its clock tick (10 ms), so the worker may be one step above the
-// reference, and a little more for its longer hand-over.
+// reference, and a little more for its longer hand-over. That holds only if
+// the system reports another thread's times at all: a thread that works
+// until its own times read 30 ms must read at least that from here, opened
+// by its id as the worker is, while it is alive (the worker is too; Wine
+// reads an ended thread's times as nothing).
 TEST(ThreadTimer, AnIdleTimerCostsNoProcessorTimeBetweenPeriods)
 {
     constexpr UINT kInterval = 1000;
     constexpr int kPeriods = 3;
+    constexpr double kWork = 30.0;
+    {
+        SpinningThread control(kWork);
+        ASSERT_TRUE(control.thread);
+        ASSERT_EQ(WaitForSingleObject(control.done, 30000), WAIT_OBJECT_0);
+        ASSERT_GE(control.own.load(), kWork) << "the working thread's own times never reached the mark";
+        HANDLE seen = OpenThread(THREAD_QUERY_INFORMATION, FALSE, control.id);
+        ASSERT_TRUE(seen);
+        const double read = ThreadCpuMs(seen);
+        CloseHandle(seen);
+        EXPECT_GE(read, kWork) << "a thread that read " << control.own.load() << " ms of its own reads " << read
+                               << " ms from another";
+    }
     const std::vector<DWORD> before = ThreadIds();
     TThreadTimer t(nullptr);
     std::vector<DWORD> after = ThreadIds(), started;
@@ -656,9 +767,11 @@ TEST(ThreadTimer, AnIdleTimerCostsNoProcessorTimeBetweenPeriods)
     ASSERT_TRUE(PumpUntil([&] { return n >= 1 && ref.ticks >= 1; }, kInterval + kSettleMs));
     const double cpu0 = ThreadCpuMs(worker), ref0 = ThreadCpuMs(ref.thread), wall0 = NowMs();
     ASSERT_TRUE(PumpUntil([&] { return n >= 1 + kPeriods && ref.ticks >= 1 + kPeriods; }, kPeriods * kInterval + kSettleMs));
-    const double cpu = ThreadCpuMs(worker) - cpu0, refCpu = ThreadCpuMs(ref.thread) - ref0, wall = NowMs() - wall0;
+    const double cpu1 = ThreadCpuMs(worker), ref1 = ThreadCpuMs(ref.thread), wall = NowMs() - wall0;
     t.SetEnabled(false);
     CloseHandle(worker);
+    ASSERT_GE(std::min({cpu0, ref0, cpu1, ref1}), 0.0) << "a read of the threads' times failed";
+    const double cpu = cpu1 - cpu0, refCpu = ref1 - ref0;
     EXPECT_GE(n, 1 + kPeriods);
     EXPECT_LE(cpu, refCpu + 15.0) << "the worker used " << cpu << " ms, the reference " << refCpu << " ms, over "
                                   << wall << " ms";
