@@ -377,30 +377,41 @@ TEST_F(Zanquet, AHeldEndActsAtEveryPollOfTheHundredMillisecondTimer)
     EXPECT_EQ(f->HookTimer->GetInterval(), 100u);
     EXPECT_EQ(f->HookTimer->GetPriority(), tpHigher);
     EXPECT_EQ(f->ThreadTimer1->GetInterval(), 1000u);
-    int actions = 0;
-    gKeysHeld[VK_END] = FakeKeyDown;
-    State last = StateOf(f.get());
-    // Stopped, running, paused, running, ... once each 100 ms. The poll is
+    // The poll's own ticks are counted where they are handled, and so are
+    // the actions, one per handled tick whose End made the state change.
+    // Stopped, running, paused, running, ... once each poll: every handled
+    // tick acts while End is held, however late a busy machine hands it over
+    // (a late poll merges periods into one tick, and still acts once), so a
+    // poll that skips ticks falls behind whatever the load. The poll is
     // started anew here, so its n-th tick falls due n periods from now and
-    // never earlier: ten actions are ten ticks and take a second, on a busy
-    // machine longer (a late poll merges periods), never less. (Counted from
-    // the window's own start instead, a tick that fell due before this point
-    // and was handed over after it made the series look short.)
+    // never earlier: ten ticks take a second, on a busy machine longer, never
+    // less. (Counted from the window's own start instead, a tick that fell
+    // due before this point and was handed over after it made the series
+    // look short.) Released, End acts no more.
+    const TNotifyEvent poll = f->HookTimer->GetOnTimer();
+    ASSERT_TRUE(poll);
+    int ticks = 0, actions = 0;
+    gKeysHeld[VK_END] = FakeKeyDown;
     const double t0 = NowMs();
     f->HookTimer->SetEnabled(false);
+    f->HookTimer->SetOnTimer([&](TObject* sender) {
+        const State before = StateOf(f.get());
+        poll(sender);
+        ++ticks;
+        if (StateOf(f.get()) != before) ++actions;
+    });
     f->HookTimer->SetEnabled(true);
-    PumpUntil([&] {
-        State now = StateOf(f.get());
-        if (now != last) ++actions;
-        last = now;
-        return actions >= 10;
-    }, 1000 + kSettleMs);
+    PumpUntil([&] { return ticks >= 10; }, 1000 + kSettleMs);
     const double took = NowMs() - t0;
+    const int heldTicks = ticks, heldActions = actions;
     gKeysHeld.clear();
-    PumpFor(150);
-    EXPECT_GE(actions, 10);
+    PumpUntil([&] { return ticks >= heldTicks + 2; }, 200 + kSettleMs);
+    f->HookTimer->SetEnabled(false);
+    EXPECT_GE(heldTicks, 10);
+    EXPECT_EQ(heldActions, heldTicks) << "polls that acted of the polls handled while End was held";
+    EXPECT_EQ(actions, heldActions) << "actions after End was released, in " << ticks - heldTicks << " polls";
     EXPECT_GE(took, 997.0);
-    EXPECT_LE(actions, static_cast<int>((took + 3.0) / 100.0)) << "in " << took << " ms";
+    EXPECT_LE(heldTicks, static_cast<int>((took + 3.0) / 100.0)) << "in " << took << " ms";
     f->ResetWatch();
 }
 
