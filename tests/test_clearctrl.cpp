@@ -391,6 +391,7 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
         SCOPED_TRACE(c.what);
         // The containers belong to the test, which frees what a case leaves.
         TWinControl* outer = nullptr;
+        TWinControl* inner = nullptr;  // at depth 2: the group box inside the outer one
         TWinControl* holder = form.get();
         if (c.depth == 2) {
             auto* around = new TGroupBox(nullptr);
@@ -402,7 +403,7 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
             auto* box = new TGroupBox(nullptr);
             box->SetBounds(5, 5, 140, 100);
             box->SetParent(holder);
-            if (!outer) outer = box;
+            (outer ? inner : outer) = box;
             holder = box;
         }
         auto* first = new TClearPanel(c.depth ? nullptr : form.get());
@@ -442,8 +443,16 @@ TEST(ClearControl, FormGetsItsWholeWindowBackWhenItsShapingPanelGoes)
         EXPECT_TRUE(PumpUntil([&] { return !HasWindowRgn(form->Handle()); }, 3000));
         EXPECT_TRUE(PumpUntil([&] { return Shown(form.get(), 290, 5) == kForm; }, 3000));
         if (c.depth) {
-            delete outer;
+            // A freed container's window took those inside it along: what is
+            // left of them holds no window of its own.
+            if (!outer) {
+                EXPECT_FALSE(first->HandleAllocated());
+                if (inner) EXPECT_FALSE(inner->HandleAllocated());
+            }
+            // Inside out: no control outlives its container, to hold a window gone with it.
             delete first;
+            delete inner;
+            delete outer;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -508,6 +509,8 @@ TEST_F(DragDemo, HandlerThatRaisesEndsTheDrag)
         EXPECT_FALSE(button->Dragging());
         EXPECT_EQ(GetCapture(), nullptr);
         Away();
+        // Nothing comes late, while the next case would not see it.
+        EXPECT_EQ(log, c.expect) << "after the mouse went away";
     }
 }
 
@@ -575,6 +578,12 @@ TEST_F(DragDemo, TargetFreesTheSourceAtTheFirstMove)
 {
     TFreedWatch watch;
     ASSERT_NE(watch.handler, nullptr);
+    // The form goes while the watch still records, also when an assertion
+    // ends the test early: its destruction must not touch the source either.
+    struct TFormFirst {
+        std::unique_ptr<TOwnDemo>& form;
+        ~TFormFirst() { form.reset(); }
+    } formFirst{form};
     TControl* source = new TGuardedControl(form.get());
     source->SetBounds(320, 110, 80, 40);
     source->SetParent(form.get());
@@ -609,6 +618,10 @@ TEST_F(DragDemo, TargetFreesTheSourceAtTheFirstMove)
     EXPECT_EQ(log, (std::vector<std::string>{"down Guarded", "start Guarded", "enter Label1", "freed Guarded",
                                              "leave Label1"}));
     EXPECT_EQ(gTouches, 0) << "the freed source was touched at offset " << gTouchedOffset;
+    form.reset();
+    PumpFor(100);
+    EXPECT_EQ(gTouches, 0) << "the freed source was touched at offset " << gTouchedOffset
+                           << " once the form was destroyed";
 }
 
 // The source freed while its drag is under way, over a target: the target

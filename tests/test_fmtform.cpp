@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -703,20 +704,49 @@ TEST_F(DateTimeEditTest, TheFirstAndLastDaysOfThePickerAtAnyTimeOfDay)
         return Format("%04d/%02d/%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
                       st.wSecond);
     };
+    // Whether the window itself, set directly, holds the last day at a whole second of the day.
+    auto windowHolds = [this](int secs) {
+        SYSTEMTIME st{9999, 12, 5, 31, WORD(secs / 3600), WORD(secs / 60 % 60), WORD(secs % 60), 0}, back{};
+        return SendMessageA(D->Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)) != 0 &&
+               SendMessageA(D->Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&back)) == GDT_VALID &&
+               back.wYear == 9999 && back.wMonth == 12 && back.wDay == 31 && back.wHour == st.wHour &&
+               back.wMinute == st.wMinute && back.wSecond == st.wSecond;
+    };
+    // The latest second up to secs that the window holds on its last day: what
+    // it holds is one stretch from midnight, so halving between midnight and a
+    // refused second finds its end.
+    auto lastDayHolds = [&](int secs) {
+        if (windowHolds(secs)) return secs;
+        EXPECT_TRUE(windowHolds(0)) << "midnight of the last day refused";
+        int taken = 0, refused = secs;
+        while (refused - taken > 1) {
+            const int mid = taken + (refused - taken) / 2;
+            (windowHolds(mid) ? taken : refused) = mid;
+        }
+        return taken;
+    };
     for (TDateTime t : {0.0, 1.0 / MSecsPerDay, Hm(12, 0), Fmtedit::SecsToTime(86399)}) {
         D->SetAsYMDStr("2001/02/03");
         D->SetTime(t);
         const std::string hms = D->GetAsHMSStr();
+        int h = 0, m = 0, sec = 0;
+        ASSERT_EQ(sscanf(hms.c_str(), "%d:%d:%d", &h, &m, &sec), 3) << hms;
+        const int heldSecs = lastDayHolds(h * 3600 + m * 60 + sec);
+        const std::string lastHms = Format("%02d:%02d:%02d", heldSecs / 3600, heldSecs / 60 % 60, heldSecs % 60);
+        // The probes moved the window: the value again, as set through the edit.
+        D->SetAsYMDStr("2001/02/03");
+        D->SetTime(t);
+        ASSERT_EQ(D->GetAsHMSStr(), hms);
         D->SetAsYMDStr("1752/09/14");
         EXPECT_EQ(D->GetAsYMDStr(), "1752/09/14") << hms;
         EXPECT_EQ(D->GetAsHMSStr(), hms);
         EXPECT_EQ(shown(), "1752/09/14 " + hms);
         // The last day is always taken; its time of day is the one asked
-        // for where the window holds it, else the one it holds (Wine's: midnight).
+        // for where the window holds it, else the nearest one it holds (Wine's: midnight).
         D->SetAsYMDStr("9999/12/31");
         EXPECT_EQ(D->GetAsYMDStr(), "9999/12/31") << hms;
         const std::string held = D->GetAsHMSStr();
-        EXPECT_TRUE(held == hms || held == "00:00:00") << hms << " held as " << held;
+        EXPECT_EQ(held, lastHms) << "asked for " << hms;
         if (t == 0.0) {
             EXPECT_EQ(held, hms);  // midnight is held on every day
         }

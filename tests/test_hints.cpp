@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr DWORD kTipWaitMs = 4000;
+constexpr DWORD kTipDelayMs = 100;
 
 class HintDemo : public OwnDemoTest {
 protected:
@@ -26,6 +28,9 @@ protected:
         form->SetShowHint(true);
         ASSERT_TRUE(ToolTipWindow());
         delays = std::make_unique<TTipDelays>();
+        // Short delays, so that a wait many times as long says a tip will not open.
+        SendMessageA(ToolTipWindow(), TTM_SETDELAYTIME, TTDT_INITIAL, kTipDelayMs);
+        SendMessageA(ToolTipWindow(), TTM_SETDELAYTIME, TTDT_RESHOW, kTipDelayMs / 2);
         SendMessageA(ToolTipWindow(), TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
     }
     void TearDown() override
@@ -73,6 +78,9 @@ TEST_F(HintDemo, TipOverAWindowlessChildFollowsItsShowHint)
         {"ShowHint off, a hint of its own", false, true, "ラベル", "パネル", ""},
         {"ShowHint off, disabled", false, false, "ラベル", "", ""},
     };
+    // The slowest a tip took to open after the hover in this run: on a busy
+    // machine the wait for one that must not open is many times that.
+    double slowestOpenMs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Away();
@@ -81,13 +89,19 @@ TEST_F(HintDemo, TipOverAWindowlessChildFollowsItsShowHint)
         label->SetHint(c.labelHint);
         panel->SetHint(c.panelHint);
         ASSERT_FALSE(label->GetParentShowHint());
+        const double hovered = NowMs();
         Hover(over);
         if (*c.expect) {
             EXPECT_TRUE(PumpUntil([&] { return ShownTip() == c.expect; }, kTipWaitMs)) << Hex(ShownTip());
+            slowestOpenMs = std::max(slowestOpenMs, NowMs() - hovered);
         } else {
-            // Three times the tip's delay (500 ms) and more: long enough for a tip to open.
-            PumpFor(1800);
-            EXPECT_EQ(Hex(ShownTip()), "");
+            // Fifteen times the tip's delay at least, and four times the slowest
+            // opening seen: a tip that opens wrongly has opened by then.
+            ASSERT_GT(slowestOpenMs, 0) << "the cases where a tip opens come first";
+            std::string shown;
+            PumpUntil([&] { return !(shown = ShownTip()).empty(); },
+                      static_cast<DWORD>(std::max(15.0 * kTipDelayMs, 4 * slowestOpenMs)));
+            EXPECT_EQ(Hex(shown), "");
         }
     }
 }
