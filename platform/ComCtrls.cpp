@@ -219,15 +219,27 @@ void TDateTimePicker::TypeDigit(TMessage& Message)
     const bool moved = TimeOfDay(before) != 0 && Takes(Days(before));
     if (!moved) return TWinControl::Dispatch(Message);
     FTypedTime = TimeOfDay(before);
+    // However the key's handling ends (OnKeyPress may raise before the
+    // window sees the digit), the window is not left at midnight: with
+    // nothing typed it gets the time of day back. A destructor throws
+    // nothing: what goes wrong here leaves the window as it is.
     struct TReset {
-        TDateTime& time;
-        ~TReset() { time = -1; }  // also when a handler raises
-    } reset{FTypedTime};
+        TDateTimePicker& picker;
+        TDateTime before;
+        ~TReset()
+        {
+            picker.FTypedTime = -1;
+            if (!picker.HandleAllocated()) return;
+            try {
+                SYSTEMTIME st{};
+                if (SendMessageA(picker.Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID &&
+                    picker.Same(st, ToSystemTime(Days(before))))
+                    picker.Takes(before);  // nothing typed yet: the time of day back
+            } catch (...) {
+            }
+        }
+    } reset{*this, before};
     TWinControl::Dispatch(Message);
-    SYSTEMTIME st{};
-    if (SendMessageA(Handle(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID &&
-        Same(st, ToSystemTime(Days(before))))
-        Takes(before);  // nothing typed yet: the time of day back
 }
 
 void TDateTimePicker::Dispatch(TMessage& Message)

@@ -84,6 +84,25 @@ TControl* TargetAt(POINT screen)
 
 bool AskTarget(TControl* t, TObject* carried, POINT screen, TDragState state);
 
+// Whether a control is on a window now: one cut off from every window (its
+// parent's went with a panel freed under the drag) has no coordinates but
+// the screen's, and asking its window would make it anew, as a window of its
+// own on the desktop.
+bool OnAWindow(TControl* c)
+{
+    for (; c; c = c->GetParent())
+        if (auto* w = dynamic_cast<TWinControl*>(c)) return w->HandleAllocated();
+    return false;
+}
+
+// t is c or lies inside it.
+bool Within(TControl* t, const TControl* c)
+{
+    for (; t; t = t->GetParent())
+        if (t == c) return true;
+    return false;
+}
+
 // The leave owed to t, once no question to it is under way.
 void PayLeave(TControl* t, POINT screen)
 {
@@ -96,7 +115,7 @@ void PayLeave(TControl* t, POINT screen)
 bool AskTarget(TControl* t, TObject* carried, POINT screen, TDragState state)
 {
     bool accept = static_cast<bool>(t->OnDragOver);
-    if (!t->OnDragOver) return accept;
+    if (!t->OnDragOver || !OnAWindow(t)) return false;
     POINT p = t->ScreenToClient(screen);
     TControl* const outer = gAsked;
     gAsked = t;
@@ -179,7 +198,7 @@ void Finish(bool drop, std::exception_ptr raised)
     if (d.Target) tell([&] { AskTarget(d.Target, d.Carried, d.Last, dsDragLeave); });
     TControl* target = nullptr;
     POINT p{0, 0};
-    if (dropped && d.Target && !raised) {
+    if (dropped && d.Target && !raised && OnAWindow(d.Target)) {
         target = d.Target;
         p = target->ScreenToClient(d.Last);
         if (target->OnDragDrop) tell([&] { target->OnDragDrop(target, d.Carried, p.x, p.y); });
@@ -365,22 +384,29 @@ bool ControlsImpl::DragEscape(TMessage& m)
     return true;
 }
 
+// A windowed control tells this first thing in its destructor, while its
+// parents and its window (which its children share) still stand: the target
+// inside it that the source's going owes a leave hears it there, with its
+// coordinates. A target inside it, whose window goes with it, is one no
+// more: it hears nothing further, as one freed itself, and a leave still
+// owed to it (its question under way) is not paid, there being no window
+// left to leave. Told again from ~TControl, it finds nothing to do.
 void ControlsImpl::DragControlGone(TControl* c)
 {
-    if (gLeaveOwed == c) gLeaveOwed = nullptr;
     if (gDrag.Source == c) {
         if (gDrag.UnderWay)
             SourceGone();
         else
             gDrag = TDrag{};
-    } else if (gDrag.Target == c) {
+    } else if (Within(gDrag.Target, c)) {
         gDrag.Target = nullptr;
         gDrag.Accepted = false;
     }
+    if (Within(gLeaveOwed, c)) gLeaveOwed = nullptr;
     if (gEnding) {
         if (gEnding->Source == c) gEnding->Source = nullptr;
         if (gEnding->Carried == c) gEnding->Carried = nullptr;
-        if (gEnding->Target == c) gEnding->Target = nullptr;
+        if (Within(gEnding->Target, c)) gEnding->Target = nullptr;
     }
 }
 

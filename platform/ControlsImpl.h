@@ -87,7 +87,8 @@ bool DragMouseMessage(TWinControl* w, const TMessage& m);
 bool DragUnderWay();
 // Escape on its way to any of our windows cancels a drag: true when it did.
 bool DragEscape(TMessage& m);
-// A control going away is no source or target any more.
+// A control going away is no source or target any more, nor is a target
+// inside it; a windowed one tells it before its children are let go.
 void DragControlGone(TControl* c);
 HCURSOR DragCursorHandle();  // the drawn crDrag
 

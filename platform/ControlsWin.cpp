@@ -74,6 +74,9 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(new TBru
 
 TWinControl::~TWinControl()
 {
+    // Before the children are let go and the window goes: a target inside
+    // this control hears what it is owed while it has coordinates.
+    DragControlGone(this);
     for (TDispatchFrame* f = gDispatchFrames; f; f = f->Outer)
         if (f->Control == this) f->Gone = true;
     // While the chain of parents still holds: the form forgets a focused

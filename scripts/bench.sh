@@ -20,7 +20,7 @@ kz_init_prefix
 # started here is the runner's shell; the program is the Wine process of this
 # run (see program_candidates) whose window is shown.
 measure() {
-  local exe=$1 seconds=$2 title=$3 ini=$4 dir name t0 t1 runner pid="" cand ticks0 ticks1 hz id=""
+  local exe=$1 seconds=$2 title=$3 ini=$4 dir name t0 t1 runner pid="" cand cands="" alive ticks0 ticks1 hz id=""
   dir=$(mktemp -d)
   name="kzbench-$(basename "$dir" | tr -cd 'A-Za-z0-9')-$(basename "$exe")"
   cp "$exe" "$dir/$name"
@@ -28,17 +28,31 @@ measure() {
   t0=$(date +%s%N)
   (cd "$dir" && exec "${KZ_WINE_RUN[@]}" "$name") >/dev/null 2>&1 &
   runner=$!
+  # Ends the runner, which ends the program and what it started.
+  stop_runner() {
+    kill "$runner" 2>/dev/null || true
+    wait "$runner" 2>/dev/null || true
+    rm -rf "$dir"
+  }
   for _ in $(seq 600); do
-    for cand in $(program_candidates "$runner" "$name"); do
+    # Once found, the candidates alone are watched until they are gone:
+    # reading every process's environment each round would add its cost, on
+    # a busy machine, to the start time measured.
+    alive=""
+    for cand in $cands; do [ -e "/proc/$cand" ] && alive+="$cand "; done
+    cands=$alive
+    [ -n "$cands" ] || cands=$(program_candidates "$runner" "$name")
+    for cand in $cands; do
       id=$(xdotool search --all --pid "$cand" --onlyvisible --name "$title" 2>/dev/null | head -1) || true
       [ -n "$id" ] && { pid=$cand; break 2; }
     done
     sleep 0.05
   done
-  [ -n "$id" ] || { echo "no window: $title of $name" >&2; kill "$runner" 2>/dev/null; return 1; }
+  [ -n "$id" ] || { echo "no window: $title of $name" >&2; stop_runner; return 1; }
   t1=$(date +%s%N)
-  # The process must be the copy started here, under its own name.
-  grep -q "$name" "/proc/$pid/cmdline" || { echo "process $pid is not $name" >&2; return 1; }
+  # Still the copy started here, under its own name: it may have ended since
+  # its window was found, and its id been given to another process.
+  grep -qF "$name" "/proc/$pid/cmdline" 2>/dev/null || { echo "process $pid is not $name" >&2; stop_runner; return 1; }
   hz=$(getconf CLK_TCK)
   sleep 2  # settle: count the steady state only
   ticks0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -58,10 +72,7 @@ measure() {
   M_CPU=$(( (ticks1 - ticks0) * 1000 / hz ))
   M_MEM=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   M_THREADS=$(awk '/^Threads/ {print $2}' "/proc/$pid/status")
-  # The runner ends the program and what it started, as for any stop.
-  kill "$runner" 2>/dev/null || true
-  wait "$runner" 2>/dev/null || true
-  rm -rf "$dir"
+  stop_runner
 }
 
 # The processes of the run whose runner is $1 that name the copy $2 on their

@@ -677,6 +677,142 @@ TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// This process's top-level windows, shown or not.
+std::vector<HWND> OwnTopLevelWindows()
+{
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND h, LPARAM lp) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (pid == GetCurrentProcessId()) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// A panel dragged over a control inside it that the form owns, then freed:
+// the control hears its leave at the point it was left, in its own
+// coordinates, before the panel's window goes; or, when its own question
+// frees the panel, nothing more, there being no window left to leave. Its
+// window is never made again as one of its own on the desktop. Taken out of
+// the panel mid-drag, on no window now, it is asked nothing more either.
+TEST_F(DragDemo, SourceFreedOverAControlInsideIt)
+{
+    form->SetClientHeight(form->GetClientHeight() + 200);
+    const int step = DragStep();
+    enum THow { FreedFromOutside, FreedByItsEnter, TakenOut };
+    const std::vector<std::string> begun{"down Panel", "start Panel", "enter Inner 10,10"};
+    auto with = [&](std::string last) {
+        std::vector<std::string> all = begun;
+        all.push_back(last);
+        return all;
+    };
+    struct Case {
+        const char* what;
+        bool windowed;
+        THow how;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {"windowed, freed from outside", true, FreedFromOutside, with("leave Inner 10,10")},
+        {"windowless, freed from outside", false, FreedFromOutside, with("leave Inner 10,10")},
+        {"windowed, freed by its enter", true, FreedByItsEnter, with("freed Panel")},
+        {"windowless, freed by its enter", false, FreedByItsEnter, with("freed Panel")},
+        // The drag goes on over the panel, which has no handler and refuses.
+        {"windowless, taken out", false, TakenOut, with("end - 0,0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        auto* panel = new TCustomControl(form.get());
+        panel->SetBounds(10, form->GetClientHeight() - 190, 400, 180);
+        panel->SetParent(form.get());
+        panel->DragMode = dmAutomatic;
+        names[panel] = "Panel";
+        Source(panel);
+        TControl* inner = nullptr;
+        if (c.windowed) {
+            inner = new TCustomControl(form.get());
+        } else {
+            auto* label = new TLabel(form.get());
+            label->SetAutoSize(false);
+            inner = label;
+        }
+        inner->SetBounds(200, 40, 120, 80);
+        inner->SetParent(panel);
+        names[inner] = "Inner";
+        inner->OnDragOver = [&, inner](TObject* s, TObject*, int x, int y, TDragState st, bool& accept) {
+            static const char* const kState[] = {"enter ", "leave ", "move "};
+            Log(kState[st] + Name(s) + " " + std::to_string(x) + "," + std::to_string(y));
+            accept = true;
+            if (c.how == FreedByItsEnter && st == dsDragEnter && panel) {
+                TControl* gone = panel;
+                panel = nullptr;
+                delete gone;
+                Log("freed Panel");
+            }
+        };
+        PumpFor(200);
+
+        const POINT grab = ScreenOf(panel, 40, 40);
+        Press(grab);
+        WaitFor("down Panel");
+        MoveMouse(grab.x + step, grab.y);
+        WaitFor("start Panel");
+        const std::vector<HWND> before = OwnTopLevelWindows();  // the drag's own window among them
+        const POINT onInner = ScreenOf(inner, 10, 10);
+        MoveMouse(onInner.x, onInner.y);
+        WaitFor("enter Inner 10,10");
+        if (c.how == FreedFromOutside) {
+            delete panel;
+            panel = nullptr;
+        } else if (c.how == TakenOut) {
+            inner->SetParent(nullptr);
+        }
+        PumpFor(100);
+        EXPECT_EQ(GetCapture() == nullptr, c.how != TakenOut);
+        MoveMouse(onInner.x + 2, onInner.y);
+        PumpFor(100);
+        ReleaseAndWait();
+        PumpFor(100);
+        EXPECT_EQ(log, c.expect);
+        EXPECT_EQ(inner->GetParent(), nullptr);
+        for (HWND h : OwnTopLevelWindows()) {
+            if (std::find(before.begin(), before.end(), h) != before.end()) continue;
+            char cls[64] = "";
+            GetClassNameA(h, cls, sizeof cls);
+            ADD_FAILURE() << "a new top-level window " << cls << (IsWindowVisible(h) ? ", shown" : "")
+                          << (TWinControl::FromHandle(h) == inner ? ", the inner control's" : "");
+        }
+        EXPECT_EQ(GetCapture(), nullptr);
+        delete inner;
+        delete panel;
+        Away();
+    }
+
+    // The next drag runs as any other.
+    TEllipsisEdit* edit = form->EllipsisEdit1;
+    accepting[edit] = true;
+    TClearButton* button = form->ClearButton1;
+    button->DragMode = dmAutomatic;
+    const POINT grab = ButtonGrab();
+    const POINT onEdit = ScreenOf(edit, 30, 8);
+    log.clear();
+    Press(grab);
+    WaitFor("down ClearButton1");
+    MoveMouse(grab.x + step, grab.y);
+    WaitFor("start ClearButton1");
+    MoveMouse(onEdit.x, onEdit.y);
+    WaitFor("enter EllipsisEdit1");
+    ReleaseAndWait();
+    WaitFor("end EllipsisEdit1 30,8");
+    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter EllipsisEdit1",
+                                             "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1",
+                                             "end EllipsisEdit1 30,8"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 // The windows of another program of this library carry the same mark as
 // ours, with an address of that program: they hold no control of ours. A
 // press released over one is no click, a drag over one is refused.

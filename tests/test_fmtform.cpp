@@ -1032,6 +1032,35 @@ TEST_F(DateTimeEditTest, ALoadedDateEditReachesTheLastDay)
     }
 }
 
+// A digit typed to a date edit holding a time of day, whose OnKeyPress
+// raises: the exception reaches the error box, and the value, its time of
+// day too, is as it was in the window and in what is read, with no OnChange.
+TEST_F(DateTimeEditTest, AKeyHandlerThatRaisesOnADigitLeavesTheValue)
+{
+    D->SetDate(Day(2001, 2, 3));
+    D->SetTime(EncodeTime(13, 45, 30, 0));
+    ASSERT_EQ(Moment(D->GetDateTime()), "2001/02/03 13:45:30.000");
+    int changes = 0;
+    D->OnChange = [&changes](TObject*) { ++changes; };
+    D->OnKeyPress = [](TObject*, char& key) {
+        if (key >= '0' && key <= '9') throw Exception("no digits");
+    };
+    gErrorBox.clear();
+    Focus(D);
+    for (int i = 0; i < 3; ++i) TapKey(VK_RIGHT);  // the day field
+    TypeKeys("5");
+    EXPECT_TRUE(PumpUntil([] { return !gErrorBox.empty(); }, 3000));
+    PumpFor(100);
+    D->OnKeyPress = nullptr;
+    D->OnChange = nullptr;
+    EXPECT_EQ(gErrorBox, std::vector<std::string>{"no digits"});
+    gErrorBox.clear();
+    EXPECT_EQ(WindowShows(D), "2001/02/03 13:45:30.000");
+    EXPECT_EQ(Moment(D->GetDateTime()), "2001/02/03 13:45:30.000");
+    EXPECT_EQ(changes, 0);
+    Focus(F->OKBtn);
+}
+
 // A step the window shows but would not take when set (Wine's picker lets the
 // user step its last day past midnight) ends within the bounds at a moment the
 // window holds; on any other day it is put onto the bound.
