@@ -229,7 +229,7 @@ ms_until() { local d=$(($1 - $(now_ms))); [ "$d" -gt 0 ] && echo "$d" || echo 0;
 # count gives its deadline as @T and stops at ">=TEXT" (the texts listed in
 # the order it counts): a probe that comes up late, as a start of a Wine
 # process does on a loaded machine, reads a later count, which is the count
-# reached as well.
+# reached as well (see reached_by for when).
 watch() { watch_out=$(probe watch "$@"); }
 watch_met() { [ "$(kv stop "$watch_out")" = 1 ]; }
 # What the last read showed, and the changes seen, oldest first.
@@ -255,13 +255,24 @@ secs_of() { awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else if (NF 
 
 # counts_within LO BASE FROM: every count the last watch saw (its texts read
 # as seconds) lies within LO .. BASE + the whole seconds from FROM to the end
-# of its read; sets count_series (each text with the ms from FROM) for the
-# message. A label stuck on a picture that is none of the texts fails its
-# deadline.
+# of its read, and none was skipped while the probe was reading: a count
+# more than one above the one seen before it came less than half a second
+# (see reached_by) after the capture before it. Sets count_series (each text
+# with the ms from FROM) for the message. A label stuck on a picture that
+# is none of the texts fails its deadline.
 counts_within() {
-  local lo=$1 base=$2 from=$3 t1 name v hi
+  local lo=$1 base=$2 from=$3 line b0= t1 name v hi was=
   count_series=
-  while read -r t1 name; do
+  while read -r line; do
+    case $line in
+      before=*) b0=${line#before=}; b0=${b0%%,*}; continue ;;
+      read=*) ;;
+      *) continue ;;
+    esac
+    line=${line#read=*,}
+    t1=${line%%,*}
+    name=${line#*,}
+    [ -n "$name" ] || continue
     v=$(secs_of "$name")
     hi=$((base + (t1 - from) / 1000))
     count_series+="$name@$((t1 - from))ms "
@@ -269,27 +280,49 @@ counts_within() {
       count_series+="(not within $lo..$hi)"
       return 1
     fi
-  done < <(shown_reads)
+    if [ -n "$was" ] && [ -n "$b0" ] && [ "$v" -gt $((was + 1)) ] && [ $((2 * (t1 - b0))) -lt 1000 ]; then
+      count_series+="(skipped $((was + 1)): $((t1 - b0)) ms from the read before)"
+      return 1
+    fi
+    was=$v b0=
+  done <<<"$watch_out"
   [ -n "$count_series" ]
 }
 
-# reached_by TARGET DEADLINE: the last watch, stopped at ">=TARGET" on the
-# texts of a count up, came to TARGET or a later count, and in time. A
-# correct program shows TARGET by DEADLINE (its due moment plus LATE) and
-# one count more by each whole second after it, so the read that met the
-# stop, begun at t0, shows no less than TARGET + the whole seconds from
-# DEADLINE to t0: a read in time must show TARGET or more, a late read (a
-# late probe) as much more as the clock asks. Sets reached_how for the message.
+# reached_by TARGET DEADLINE COUNT_MS: the last watch, stopped at ">=TARGET"
+# on the texts of a count up by one each COUNT_MS, came to TARGET or a later
+# count, and in time. A correct program shows TARGET by DEADLINE (its due
+# moment plus LATE) and one count more by each whole second after it, so the
+# read that met the stop, begun at t0, shows no less than TARGET + the whole
+# seconds from DEADLINE to t0: a read in time must show TARGET or more, a
+# late read (a late probe) as much more as the clock asks.
+# A later count than TARGET stands for TARGET only where the probe could
+# have missed TARGET's showing: the meeting read is the watch's first (the
+# probe came up late), or the time between the capture before it and its
+# own (from the start of the read before to the end of the meeting read,
+# which holds every hold-up of the probe in between) is half a count or
+# more. Half, not a whole one: a correct program's count stands for COUNT_MS
+# less however much later its own tick came than the next one. A probe that
+# was reading, every 10 ms, saw a count the program showed; a step past it
+# over less is a skipped count. Sets reached_how for the message.
 reached_by() {
-  local target=$1 deadline=$2 l t0 v need=$1
+  local target=$1 deadline=$2 count_ms=$3 l t0 t1 v need=$1 p gap
   reached_how="saw: $(shown_series)"
   watch_met || return 1
   l=$(kv last "$watch_out")
   t0=${l%%,*}
+  l=${l#*,}
+  t1=${l%%,*}
   v=$(secs_of "$(last_shown)")
   [ "$t0" -gt "$deadline" ] && need=$((target + (t0 - deadline) / 1000))
   reached_how+="; $(last_shown) read $((t0 - deadline)) ms from the deadline, at least $need due"
-  [ "$v" -ge "$need" ]
+  [ "$v" -ge "$need" ] || return 1
+  [ "$v" -gt "$target" ] || return 0
+  p=$(kv prior "$watch_out")
+  [ -n "$p" ] || { reached_how+="; the watch's first read"; return 0; }
+  gap=$((t1 - ${p%%,*}))
+  reached_how+="; $gap ms from the read before it (${p##*,})"
+  [ $((2 * gap)) -ge "$count_ms" ] || { reached_how+=": $target was skipped"; return 1; }
 }
 
 # check_counts WHAT LO BASE FROM: check, with the counts seen in the message.

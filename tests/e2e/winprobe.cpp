@@ -603,12 +603,15 @@ int Image(int argc, char** argv)
 // Reads the window every 10 ms for up to MS, or until the Unix ms T (at
 // least once: a probe that starts late still reads), and prints
 // read=T0,T1,NAME for the first read and each read that shows something
-// else than the one before, then last=T0,T1,NAME and stop=1 when STOP was
-// met. STOP is "-" (watch the whole time), "=NAME" (until NAME is shown),
-// ">=NAME" (until NAME or a candidate listed after it is shown: with the
-// texts of a count in the order it counts, until it has come to NAME, read
-// in time or late) or "still:Q" (until one thing has been shown unchanged
-// for Q ms).
+// else than the one before, that one before it as before=T0,T1,NAME (the
+// time between the two captures, the probe's own hold-ups included, lies
+// within before's T0 and read's T1), then prior=T0,T1,NAME (the read before
+// the last one, when there was one), last=T0,T1,NAME and stop=1 when STOP
+// was met. STOP is "-" (watch the whole time), "=NAME" (until NAME is
+// shown), ">=NAME" (until NAME or a candidate listed after it is shown:
+// with the texts of a count in the order it counts, until it has come to
+// NAME, read in time or late) or "still:Q" (until one thing has been shown
+// unchanged for Q ms).
 int Watch(int argc, char** argv)
 {
     HWND hw = WaitWindow(argv[2], 10000, true);
@@ -636,15 +639,17 @@ int Watch(int argc, char** argv)
     const int64_t end = absolute ? until : UnixMs() + until;
     const bool untilStill = stop.rfind("still:", 0) == 0;
     const int64_t still = untilStill ? std::atoll(stop.c_str() + 6) : 0;
-    Shown last, since;
-    bool met = false, first = true;
+    Shown last, prior, since;
+    bool met = false, first = true, hasPrior = false;
     for (;;) {
         const Shown r = sc.Read();
         if (first || r.name != last.name) {
+            if (!first) PrintShown("before", last);
             PrintShown("read", r);
             since = r;
-            first = false;
         }
+        if (!first) prior = last, hasPrior = true;
+        first = false;
         last = r;
         if (stop.size() > 1 && stop[0] == '=' && r.name == stop.substr(1)) met = true;
         if (!r.name.empty() && std::find(from.begin(), from.end(), r.name) != from.end()) met = true;
@@ -652,6 +657,7 @@ int Watch(int argc, char** argv)
         if (met || r.t1 >= end || !sc.WindowAlive()) break;
         Sleep(10);
     }
+    if (hasPrior) PrintShown("prior", prior);
     PrintShown("last", last);
     std::printf("stop=%d\n", met ? 1 : 0);
     return 0;

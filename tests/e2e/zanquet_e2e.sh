@@ -54,12 +54,16 @@ texts() { local n; for n in $(seq "$1" "$2"); do zq_text "$n"; done; }
 # count should stand: a probe that comes up late (a Wine process's start took
 # up to 20 s at a load of 80 on 8 cores) still reads a count it knows.
 SPAN=300
-# label_shows TEXT: the label comes to show TEXT within 10 s (the first
-# paint can follow the window's show by seconds on a loaded machine); for a
-# label that stands, so a late read sees it as well.
-label_shows() {
-  watch_label 10000 "=$1" $(texts 0 5) "$(zq_text "$(secs_of "$1")")"
-  watch_met
+# check_label_shows WHAT TEXT: the label comes to show TEXT within 10 s (the
+# first paint can follow the window's show by seconds on a loaded machine);
+# for a label that stands, so a late read sees it as well. The program sets
+# the label before its window shows, so no other text comes first: a read
+# before it may show none of the texts (not painted yet), never another.
+check_label_shows() {
+  local what=$1 text=$2 other
+  watch_label 10000 "=$text" $(texts 0 5) "$(zq_text "$(secs_of "$text")")"
+  other=$(shown_reads | awk -v t="$text" '$2 != t { print $2 }')
+  if watch_met && [ -z "$other" ]; then pass "$what"; else fail "$what (saw: $(shown_series))"; fi
 }
 # watch_label MS STOP TEXT...: the label read for up to MS (see watch).
 watch_label() { local ms=$1 stop=$2; shift 2; watch TFormT1 "$ms" "$stop" label 1,38,36,12 "$@"; }
@@ -75,9 +79,11 @@ one_of() { local v=$1 c; shift; for c; do [ "$v" = "$c" ] && return 0; done; ret
 read_menu() { menu_out=$(probe menu "$SHOW_MS" "$@"); }
 close_menu() { xdotool key Escape; wait_gone '#32768' || fail "Escape did not close the menu"; }
 
-# check_reached WHAT TARGET DEADLINE: reached_by, checked.
+# check_reached WHAT TARGET DEADLINE: reached_by, checked. Every watch of a
+# count here counts the label's seconds, in s or m:ss alike (the restart's
+# run times too): one count each 1000 ms.
 check_reached() {
-  if reached_by "$2" "$3"; then pass "$1 ($reached_how)"; else fail "$1 ($reached_how)"; fi
+  if reached_by "$2" "$3" 1000; then pass "$1 ($reached_how)"; else fail "$1 ($reached_how)"; fi
 }
 
 # counts_from BASE FROM TARGET WHAT: the label counts on from BASE, started
@@ -119,7 +125,7 @@ first_start() {
   check_window "$out" TFormT1 20 20 42 52
   check "the button's dial (18, 22) and the close button (38, 3) are in the region" \
     [ "$(kv pt_18_22 "$out")$(kv pt_38_3 "$out")" = 11 ]
-  check "the label shows 0" label_shows 0
+  check_label_shows "the label shows 0" 0
   check "the button shows the stopped look" wait_look swbtn_off.bmp
   check "reading the settings wrote nothing" [ ! -e "$(ini_file)" ]
   top_rows
@@ -292,11 +298,27 @@ restart_running() {
 
 restart_paused() {
   restart restart-paused Isrun=1 Ispose=1 "MyTime01=1899/12/30 0:01:07" || return
-  check "paused at 1 min 7 s, it shows 1:07" label_shows 1:07
+  check_label_shows "paused at 1 min 7 s, it shows 1:07" 1:07
   check "  with the stopped look" wait_look swbtn_off.bmp
-  # A quiet moment of STILL: a running watch would tick within it.
-  watch_label "$STILL" - $(texts 60 80)
-  check "  and no tick in $STILL ms (saw: $(shown_series))" [ "$(shown_series)" = "1:07 " ]
+  # A quiet moment of STILL: a running watch would tick within it, and its
+  # count, once moved on, never comes back to 1:07. So two captures STILL
+  # apart that both show 1:07 prove no tick; a capture lies somewhere inside
+  # its read, so they are STILL apart when the start of the later read is
+  # STILL after the end of the first. A probe held up after its first read
+  # may end its watch before that: it watches again, for up to SHOW_MS.
+  local q0= qt=0 saw= quiet=1 until=$(($(now_ms) + SHOW_MS)) l
+  while :; do
+    watch_label $((STILL + 200)) - $(texts 60 80)
+    saw+="$(shown_series)"
+    [ "$(shown_series)" = "1:07 " ] || { quiet=0; break; }
+    l=$(grep -m1 '^read=' <<<"$watch_out")
+    l=${l#read=*,}
+    [ -n "$q0" ] || q0=${l%%,*}
+    l=$(kv last "$watch_out")
+    qt=$((${l%%,*} - q0))
+    [ "$qt" -lt "$STILL" ] && [ "$(now_ms)" -lt "$until" ] || break
+  done
+  check "  and no tick in $STILL ms (saw: $saw over $qt ms)" [ "$quiet" = 1 -a "$qt" -ge "$STILL" ]
   top_rows
   read_menu "1 分 7.000 秒 "
   check "  the menu shows 1 分 7.000 秒" [ "$(kv shown_0 "$menu_out")" = 1 ]
@@ -306,7 +328,7 @@ restart_paused() {
 
 restart_days() {
   restart restart-days Isrun=1 Ispose=1 "MyTime01=1899/12/31 1:10:00" || return
-  check "paused at 25 h 10 min, it shows 25:10:00" label_shows 25:10:00
+  check_label_shows "paused at 25 h 10 min, it shows 25:10:00" 25:10:00
   top_rows
   read_menu "25 時間 10 分 0.000 秒 "
   check "  the menu shows 25 時間 10 分 0.000 秒" [ "$(kv shown_0 "$menu_out")" = 1 ]
