@@ -80,44 +80,44 @@ std::string Hex(const std::string& s)
 // held up by 200 ms moves the pace by 22 ms: within 20 ms below the period to
 // 25 ms above it. A press outside that says nothing on a busy machine (its
 // messages were held up), so another one is made; the first delay must be
-// kept in one of them and the pace in one of them. A period too long (150 for 100) keeps every press's pace a third
-// slow, as a step held up by more than a period merges the periods behind
-// it and slows the pace further; one too short (50 for 100), or a first
-// delay too short (300 for 400), comes early.
-// Every press, too, is held to what a timer that is never early allows: the
-// first repeat comes no sooner than the delay after the timer was set, and
-// each later one no sooner than a period after the one before it was set
-// (the timer is set anew at the first repeat, before its step), so from the
-// press's own step the first repeat lies no less than the delay and the last
-// of n steps no less than delay + (n - 2) x period. The press's step is
-// recorded just after the timer is set (the control's mouse handler sets the
-// timer, then takes the focus and steps, a millisecond or so on a quiet
-// machine), which puts the press's step that much after the timer's start:
-// 30 ms are allowed for that hold-up and the clock's steps. Load lengthens
-// the spans (a late message) more often than it lengthens that hold-up, so a
-// press that falls short fails at once: a period of 90 for 100 comes 100 ms
-// short over ten periods, a first delay of 340 for 400 60 ms short, which the
-// tolerance must stay well below.
-testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>()>& press, double delay,
+// kept in one of them and the pace in one of them. A period too long (150
+// for 100) keeps every press's pace a third slow, as a step held up by more
+// than a period merges the periods behind it and slows the pace further; one
+// too short (50 for 100), or a first delay too short (300 for 400), comes
+// early.
+// Every press, too, is held to what a timer that is never early allows,
+// counted from the moment the press was sent, which comes before the
+// control sets its timer on receiving it: the first repeat no sooner than
+// the delay after that, and the last of n steps no sooner than delay +
+// (n - 2) x period (the timer is set anew at the first repeat, before its
+// step). Load only delays the press's arrival and the messages, which
+// lengthens these spans, so a press that falls short of them fails at once;
+// 5 ms are allowed for the clocks' steps. A period of 90 for 100 comes
+// 100 ms short over ten periods, a first delay of 340 for 400 60 ms short,
+// less only what the press took to arrive.
+testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>(double& sent)>& press, double delay,
                                          double period, int presses)
 {
     constexpr double kFirstEarly = -50.0, kFirstLate = 40.0, kPaceSlow = 25.0, kPaceFast = -20.0;
-    constexpr double kHeldUp = 30.0;
+    constexpr double kClockSteps = 5.0;
     std::string seen;
     bool firstKept = false, paceKept = false;
     for (int n = 1; n <= presses; ++n) {
-        const std::vector<double> at = press();
+        double sent = 0;
+        const std::vector<double> at = press(sent);
         if (at.size() < 5)
             return testing::AssertionFailure() << "press " << n << ": " << at.size() << " steps, too few to judge";
         const double first = at[1] - at[0] - delay;
         const double pace = (at.back() - at[2]) / static_cast<double>(at.size() - 3) - period;
-        const double span = at.back() - at[0] - delay - static_cast<double>(at.size() - 2) * period;
-        char line[160];
+        const double sinceSent = at[1] - sent - delay;
+        const double span = at.back() - sent - delay - static_cast<double>(at.size() - 2) * period;
+        char line[240];
         std::snprintf(line, sizeof line,
-                      "\n  press %d: the first repeat %+.1f ms off its due time, the pace %+.1f ms, the span %+.1f ms",
-                      n, first, pace, span);
+                      "\n  press %d: the first repeat %+.1f ms off its due time, the pace %+.1f ms; from the press "
+                      "sent, the first repeat %+.1f ms, the last %+.1f ms",
+                      n, first, pace, sinceSent, span);
         seen += line;
-        if (first < -kHeldUp || span < -kHeldUp)
+        if (sinceSent < -kClockSteps || span < -kClockSteps)
             return testing::AssertionFailure() << "press " << n << " came sooner than " << delay << " then " << period
                                                << " ms per step allow:" << seen;
         firstKept = firstKept || (first >= kFirstEarly && first <= kFirstLate);

@@ -41,11 +41,12 @@ bool HandOverWaiting(DWORD ms);
 std::string Hex(const std::string& s);
 
 // Whether a held button's auto-repeat keeps its pace: the first repeat
-// `delay` ms after the press, then one every `period` ms. press() holds the
-// button once and returns the steps' times (ms), the first at the press and
-// at least two repeats; a busy machine may hold up any of them, so up to
+// `delay` ms after the press, then one every `period` ms. press(sent) holds
+// the button once, sets `sent` to the moment (NowMs) just before it sent the
+// press, and returns the steps' times (ms), the first at the press and at
+// least two repeats; a busy machine may hold up any of them, so up to
 // `presses` presses are made until one shows the pace (see the definition).
-testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>()>& press, double delay,
+testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>(double& sent)>& press, double delay,
                                          double period, int presses = 5);
 
 // Processor time (user + kernel) of this process in milliseconds.

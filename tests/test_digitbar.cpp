@@ -126,9 +126,10 @@ TEST_F(DigitBarTest, AHeldButtonRepeatsAfter400AndThenEvery100Ms)
     PumpFor(80);
     int press = 0;
     EXPECT_TRUE(RepeatKeepsPace(
-        [&] {
+        [&](double& sent) {
             ++press;
             at.clear();
+            sent = NowMs();
             LeftDown();
             const bool repeated = PumpUntil([&] { return at.size() >= 12; }, kSettleMs);
             LeftUp();

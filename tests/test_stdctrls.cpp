@@ -771,8 +771,9 @@ TEST_F(StdForm, SpinButtonPressFocusesTheEditFirstAndRepeatsWhileHeld)
     MoveTo(up);
     PumpFor(100);
     EXPECT_TRUE(RepeatKeepsPace(
-        [&] {
+        [&](double& sent) {
             steps.clear();
+            sent = NowMs() - t0;  // the steps' own time base
             SendMouse(MOUSEEVENTF_LEFTDOWN);
             const bool repeated = PumpUntil([&] { return steps.size() >= 12; }, kSettleMs);
             SendMouse(MOUSEEVENTF_LEFTUP);
