@@ -116,11 +116,14 @@ kz_start_desktop() {
   local out=$KZ_BUILD/desktop-keeper.out
   rm -f "$out"
   "${KZ_WINE_RUN[@]}" "$KZ_BUILD/tests/winprobe.exe" desktop 86400000 >"$out" 2>/dev/null &
-  for _ in $(seq 100); do
+  # A Wine process's start takes seconds on a busy machine: the wait is by
+  # time, as long as the end-to-end runs give a window to show.
+  local until=$((SECONDS + 180))
+  while [ "$SECONDS" -lt "$until" ]; do
     grep -q '^desktop=' "$out" 2>/dev/null && return 0
     sleep 0.1
   done
-  echo "Wine's desktop did not start" >&2
+  echo "Wine's desktop did not start within 180 s" >&2
   return 1
 }
 
