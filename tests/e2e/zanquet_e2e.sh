@@ -100,6 +100,12 @@ counts_from() {
   check_reached "  and reaches $(zq_text "$target" | cut -d@ -f1) in time" "$target" "$deadline"
 }
 
+# A pause keeps the watch's milliseconds, and the label shows its whole
+# seconds: a watch that stands at p has run up to 999 ms more than p, so the
+# clock bound of its counts after a resume is taken from that much before
+# the key that resumed it.
+PAUSED_PART_MS=999
+
 # paused_at WHAT: after a pause key (k0) on a watch started from 0 between
 # start_k0 and started_t1, the label comes to stand still: unchanged for
 # STILL (see there), within the poll, LATE, a tick already under way and
@@ -174,7 +180,7 @@ keys_mode0() {
   # Resumed at the next poll after the key: it shows the paused seconds and
   # counts on from them by its ticks.
   started_t1=$((k1 + POLL))
-  counts_from "$p" "$k0" $((p + 1)) "a third End resumed it"
+  counts_from "$p" $((k0 - PAUSED_PART_MS)) $((p + 1)) "a third End resumed it"
   # End and Home held together over a few polls, Home let go first: End acts
   # at each poll (pause, resume, ...), Home's reset never comes.
   local r0=$k0
@@ -184,7 +190,7 @@ keys_mode0() {
   sleep 0.05
   xdotool keyup End
   watch_label 1500 - $(texts 0 $((p + SPAN)))
-  check_counts "End and Home down together: Home did not reset it" $((p + 1)) "$p" "$r0"
+  check_counts "End and Home down together: Home did not reset it" $((p + 1)) "$p" $((r0 - PAUSED_PART_MS))
   stamped xdotool key Home
   watch_label $((POLL + LATE)) =0 $(texts 0 $((p + SPAN)))
   check "Home in mode 0 resets to 0 (saw: $(shown_series))" watch_met
