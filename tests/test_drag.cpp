@@ -128,6 +128,33 @@ protected:
         return ScreenOf(b, b->GetWidth() - 24, b->GetHeight() / 2);
     }
 
+    // A whole drag of the button onto the edit, which takes it: after a
+    // drag that ended oddly, the next one runs as any other.
+    void DropButtonOnEdit()
+    {
+        TClearButton* button = form->ClearButton1;
+        TEllipsisEdit* edit = form->EllipsisEdit1;
+        accepting[edit] = true;
+        button->DragMode = dmAutomatic;
+        const POINT grab = ButtonGrab();
+        const POINT onEdit = ScreenOf(edit, 30, 8);
+        log.clear();
+        Away();
+        Press(grab);
+        WaitFor("down ClearButton1");
+        MoveMouse(grab.x + DragStep(), grab.y);
+        WaitFor("start ClearButton1");
+        EXPECT_TRUE(button->Dragging());
+        MoveMouse(onEdit.x, onEdit.y);
+        WaitFor("enter EllipsisEdit1");
+        ReleaseAndWait();
+        WaitFor("end EllipsisEdit1 30,8");
+        EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter EllipsisEdit1",
+                                                 "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1",
+                                                 "end EllipsisEdit1 30,8"}));
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+
     std::map<TObject*, std::string> names;
     std::vector<std::string> log;
     std::map<TObject*, bool> accepting;
@@ -657,24 +684,7 @@ TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
     EXPECT_EQ(log, (std::vector<std::string>{"down Temp", "start Temp", "enter EllipsisEdit1", "leave EllipsisEdit1"}));
     EXPECT_EQ(GetCapture(), nullptr);
 
-    TClearButton* button = form->ClearButton1;
-    button->DragMode = dmAutomatic;
-    const POINT grab = ButtonGrab();
-    log.clear();
-    Away();
-    Press(grab);
-    WaitFor("down ClearButton1");
-    MoveMouse(grab.x + step, grab.y);
-    WaitFor("start ClearButton1");
-    EXPECT_TRUE(button->Dragging());
-    MoveMouse(onEdit.x, onEdit.y);
-    WaitFor("enter EllipsisEdit1");
-    ReleaseAndWait();
-    WaitFor("end EllipsisEdit1 30,8");
-    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter EllipsisEdit1",
-                                             "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1",
-                                             "end EllipsisEdit1 30,8"}));
-    EXPECT_EQ(GetCapture(), nullptr);
+    DropButtonOnEdit();
 }
 
 // This process's top-level windows, shown or not.
@@ -792,25 +802,7 @@ TEST_F(DragDemo, SourceFreedOverAControlInsideIt)
     }
 
     // The next drag runs as any other.
-    TEllipsisEdit* edit = form->EllipsisEdit1;
-    accepting[edit] = true;
-    TClearButton* button = form->ClearButton1;
-    button->DragMode = dmAutomatic;
-    const POINT grab = ButtonGrab();
-    const POINT onEdit = ScreenOf(edit, 30, 8);
-    log.clear();
-    Press(grab);
-    WaitFor("down ClearButton1");
-    MoveMouse(grab.x + step, grab.y);
-    WaitFor("start ClearButton1");
-    MoveMouse(onEdit.x, onEdit.y);
-    WaitFor("enter EllipsisEdit1");
-    ReleaseAndWait();
-    WaitFor("end EllipsisEdit1 30,8");
-    EXPECT_EQ(log, (std::vector<std::string>{"down ClearButton1", "start ClearButton1", "enter EllipsisEdit1",
-                                             "leave EllipsisEdit1", "drop EllipsisEdit1 30,8 ClearButton1",
-                                             "end EllipsisEdit1 30,8"}));
-    EXPECT_EQ(GetCapture(), nullptr);
+    DropButtonOnEdit();
 }
 
 // The windows of another program of this library carry the same mark as
