@@ -14,6 +14,11 @@ namespace {
 // user-interface thread starts sounds, so it needs no lock.
 TSoundBox* gASyncPlayer = nullptr;
 
+// The box whose end notice is being given, if any. Its worker waits for the
+// notice to return, so a box freed from within its own notice cannot wait for
+// that worker.
+TSoundBox* gInFinal = nullptr;
+
 // Stops box's asynchronous sound if it is still the one playing, before the
 // memory it plays from changes or goes.
 void StopASyncOf(TSoundBox* box)
@@ -55,7 +60,10 @@ TSoundBox::~TSoundBox()
     // From here on the box counts as being destroyed, so the end notice that
     // the wait below serves does not call into an owner that is going away.
     Destroying();
-    if (FSoundThread && FSoundHandle) Application->WaitServing(FSoundHandle, INFINITE);
+    // The worker is waited for to its very end, also once its end notice has
+    // come and gone: a process that exits while one of its threads is still on
+    // its way out can crash under Wine.
+    if (FSoundHandle && gInFinal != this) Application->WaitServing(FSoundHandle, INFINITE);
     if (FSoundHandle) CloseHandle(FSoundHandle);
     // An asynchronous sound of this box may still be reading FData.
     StopASyncOf(this);
@@ -114,8 +122,17 @@ void TSoundBox::SetData(TMemoryStream* data)
 void TSoundBox::DoFinal()
 {
     FSoundThread = nullptr;
-    if (InState(csDestroying)) return;
-    if (OnFinal) OnFinal(this);
+    if (InState(csDestroying) || !OnFinal) return;
+    // Kept aside, not in the box: the handler may free it.
+    TSoundBox* outer = gInFinal;
+    gInFinal = this;
+    try {
+        OnFinal(this);
+    } catch (...) {
+        gInFinal = outer;
+        throw;
+    }
+    gInFinal = outer;
 }
 
 static const TEnumInfo ResKindNames{"rkMemory", "rkResource"};

@@ -194,6 +194,64 @@ TEST(SoundBoxEnd, FreedWhileItsEndNoticeWaitsSeenInTheQueueReturns)
     EXPECT_EQ(RunTestInChild("SoundBox.DISABLED_FreedWhileItsEndNoticeWaitsSeenInTheQueue", 20000), 0u);
 }
 
+// A sound call whose worker takes a while to be gone once its end notice has
+// returned, as a thread's exit can on a busy machine; the worker's handle is
+// kept to see when it is.
+HANDLE gWorker = nullptr;
+struct SlowExit {
+    ~SlowExit() { Sleep(300); }
+};
+thread_local SlowExit tSlowExit;
+
+BOOL WINAPI SlowlyEndingPlaySound(LPCSTR sound, HMODULE module, DWORD flags)
+{
+    gWorker = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+    (void)&tSlowExit;  // made for this thread, so it is undone at the thread's exit
+    return RecordingPlaySound(sound, module, flags);
+}
+
+// A process may exit as soon as its last box is freed, and one that exits
+// while a thread of its own is still on its way out can crash under Wine.
+TEST_F(SoundBox, FreedAfterItsEndNoticeReturnsOnceItsWorkerIsGone)
+{
+    gPlayMs = 0;
+    SndBoxPlaySound = &SlowlyEndingPlaySound;
+    auto* box = new TSoundBox(nullptr);
+    SetBytes(*box, "RIFF");
+    int finals = 0;
+    box->OnFinal = [&](TObject*) { ++finals; };
+    box->Play();
+    ASSERT_TRUE(PumpUntil([&] { return finals == 1; }, kSettleMs));
+    delete box;
+    ASSERT_NE(gWorker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(gWorker, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the worker was still running when the box's destructor returned";
+    WaitForSingleObject(gWorker, kSettleMs);
+    CloseHandle(gWorker);
+    gWorker = nullptr;
+}
+
+// Its worker waits for the notice to return, so waiting for the worker from
+// within it would never end: run with a deadline in a process of its own.
+TEST_F(SoundBox, DISABLED_FreedFromItsOwnEndNotice)
+{
+    gPlayMs = 0;
+    auto* box = new TSoundBox(nullptr);
+    SetBytes(*box, "RIFF");
+    int finals = 0;
+    box->OnFinal = [&](TObject*) {
+        ++finals;
+        delete box;
+    };
+    box->Play();
+    ASSERT_TRUE(PumpUntil([&] { return finals == 1; }, kSettleMs));
+}
+
+TEST(SoundBoxEnd, FreedFromItsOwnEndNoticeReturns)
+{
+    EXPECT_EQ(RunTestInChild("SoundBox.DISABLED_FreedFromItsOwnEndNotice", 20000), 0u);
+}
+
 TEST_F(SoundBox, SetDataWritesAtTheCurrentPositionAndRefusesWhilePlaying)
 {
     TSoundBox box(nullptr);
