@@ -286,7 +286,8 @@ counts_within() {
     fi
     was=$v b0=
   done <<<"$watch_out"
-  [ -n "$count_series" ]
+  # No read showed a count at all: what the probe printed tells why.
+  [ -n "$count_series" ] || { count_series="no read showed a count (probe: $(tr '\n' ' ' <<<"$watch_out"))"; return 1; }
 }
 
 # reached_by TARGET DEADLINE COUNT_MS: the last watch, stopped at ">=TARGET"
