@@ -30,9 +30,19 @@ else
   export WINEARCH=win32
   WINE=wine
 fi
+# Wine's loader sits at a fixed address, with no preloader in Debian's
+# package to keep the top of the low 2 GB free, and the kernel puts the C
+# heap (brk) at a random place above it. Where that lands on 0x7ffe0000,
+# the page Wine must map there for the system's shared data, the process
+# ends at once with exit code 1 and nothing printed ("failed to map the
+# shared user data"): seen in about 1 of 1,900 starts here, 0 of 7,500 with
+# randomisation off. So a run's program starts with the address space laid
+# out as linked (setarch -R), a setting every process it starts inherits;
+# setarch execs, so the process id is Wine's own.
+WINE_START=(setarch "$(uname -m)" -R "$WINE")
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  "$WINE" wineboot -i >/dev/null 2>&1 || true
+  "${WINE_START[@]}" wineboot -i >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
 fi
 
@@ -68,7 +78,7 @@ setsid -f bash -c "$(declare -f kz_end_tagged)"'
 # In the background, so that a stop request is heard at once: it ends the
 # program and what it started, then this script, as its caller expects of a
 # kill. Standard input stays the program's.
-KZ_RUN_TAG=$kz_tag "$WINE" "$@" <&0 &
+KZ_RUN_TAG=$kz_tag "${WINE_START[@]}" "$@" <&0 &
 kz_child=$!
 for sig in TERM INT HUP; do
   trap 'exec 2>/dev/null; kz_end_tagged "$kz_tag"; touch "$kz_done/finished"; exit $((128 + $(kill -l '$sig')))' $sig

@@ -5,6 +5,7 @@
 # to stop; and a run that ends by itself keeps its program's exit code.
 # The program is cmd.exe starting ping.exe: two processes that Wine starts as
 # children of init, out of reach of a kill of the runner's tree.
+# Every process of a run has address-space randomisation off.
 set -u
 run=("$@")
 failures=0
@@ -53,6 +54,14 @@ for how in tree-kill stop; do
     kill "$runner" 2>/dev/null
     continue
   fi
+  # Both processes, the second one started by Wine out of the runner's tree,
+  # run with address-space randomisation off (ADDR_NO_RANDOMIZE, 0x0040000),
+  # or one start in some thousands dies at once (see the runner).
+  for p in $(marked "$mark"); do
+    pers=$(cat "/proc/$p/personality" 2>/dev/null) || { fail "$how: cannot read the personality of $p"; continue; }
+    [ $((0x$pers & 0x0040000)) -ne 0 ] ||
+      fail "$how: $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | sed 's/ *$//'): its address space is randomised (personality $pers)"
+  done
   case $how in
     tree-kill)
       # What CTest does at a time limit: the runner and its children, at once.
