@@ -58,7 +58,11 @@ for how in tree-kill stop; do
   # run with address-space randomisation off (ADDR_NO_RANDOMIZE, 0x0040000),
   # or one start in some thousands dies at once (see the runner).
   for p in $(marked "$mark"); do
-    pers=$(cat "/proc/$p/personality" 2>/dev/null) || { fail "$how: cannot read the personality of $p"; continue; }
+    if ! pers=$(cat "/proc/$p/personality" 2>/dev/null); then
+      # A process that was only passing through (gone by now) has nothing to tell.
+      kill -0 "$p" 2>/dev/null && fail "$how: cannot read the personality of $p"
+      continue
+    fi
     [ $((0x$pers & 0x0040000)) -ne 0 ] ||
       fail "$how: $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | sed 's/ *$//'): its address space is randomised (personality $pers)"
   done
