@@ -651,6 +651,44 @@ TEST_F(DragDemo, TargetFreesTheSourceAtTheFirstMove)
                            << " once the form was destroyed";
 }
 
+// A control freed while it handles two messages of its own, one inside the
+// other: its key handler sends it a character, whose handler frees it. Both
+// window procedures, the inner one and the outer one, come back to a control
+// that is gone, and neither may touch it.
+TEST_F(DragDemo, ControlFreedWithinTwoOfItsOwnNestedMessages)
+{
+    TFreedWatch watch;
+    ASSERT_NE(watch.handler, nullptr);
+    auto* control = new TGuardedControl(form.get());
+    control->SetBounds(320, 110, 80, 40);
+    control->SetParent(form.get());
+    const HWND h = control->Handle();
+    std::vector<std::string> heard;
+    // The handlers live in the control: after the delete they use their
+    // arguments only, which belong to the window procedure's frames.
+    control->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+        heard.push_back("key down");
+        SendMessageA(h, WM_CHAR, 'x', 0);
+        key = 0;
+    };
+    control->OnKeyPress = [&](TObject*, char& key) {
+        heard.push_back("key press");
+        TGuardedControl* gone = control;
+        control = nullptr;
+        delete gone;
+        key = 0;
+    };
+
+    SendMessageA(h, WM_KEYDOWN, 'X', 0);
+    EXPECT_EQ(control, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"key down", "key press"}));
+    EXPECT_EQ(gTouches, 0) << "the freed control was touched at offset " << gTouchedOffset;
+    EXPECT_FALSE(IsWindow(h));
+    PumpFor(100);
+    EXPECT_EQ(gTouches, 0) << "the freed control was touched at offset " << gTouchedOffset << " later";
+    EXPECT_TRUE(gErrorBox.empty()) << gErrorBox.front();
+}
+
 // The source freed while its drag is under way, over a target: the target
 // hears its leave, the mouse is free, and the next drag runs as any other.
 TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
