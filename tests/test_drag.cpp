@@ -725,6 +725,55 @@ TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
     DropButtonOnEdit();
 }
 
+// A target whose enter frees the source and then raises: it hears its leave
+// once that question is over, and once only; the exception reaches the error
+// box, and no leave of this drag is left owed for the next one to pay.
+TEST_F(DragDemo, TargetFreesTheSourceAtItsEnterAndRaises)
+{
+    TEllipsisEdit* edit = form->EllipsisEdit1;
+    accepting[edit] = true;
+    auto* temp = new TLabel(form.get());
+    temp->SetAutoSize(false);
+    temp->SetCaption("temp");
+    temp->SetBounds(300, 120, 60, 20);
+    temp->SetParent(form.get());
+    temp->DragMode = dmAutomatic;
+    names[temp] = "Temp";
+    Source(temp);
+    auto logged = edit->OnDragOver;
+    edit->OnDragOver = [&, logged](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
+        logged(s, src, x, y, st, accept);
+        if (st == dsDragEnter && temp) {
+            TLabel* gone = temp;
+            temp = nullptr;
+            delete gone;
+            Log("freed Temp");
+        }
+    };
+    raiseAt = "freed Temp";
+    const POINT onEdit = ScreenOf(edit, 30, 8);
+
+    const POINT grabTemp = ScreenOf(temp, 10, 10);
+    Press(grabTemp);
+    WaitFor("down Temp");
+    MoveMouse(grabTemp.x + DragStep(), grabTemp.y);
+    WaitFor("start Temp");
+    MoveMouse(onEdit.x, onEdit.y);
+    WaitFor("freed Temp");
+    EXPECT_EQ(GetCapture(), nullptr);
+    MoveMouse(onEdit.x + 2, onEdit.y);
+    PumpFor(100);
+    ReleaseAndWait();
+    PumpFor(100);
+    EXPECT_EQ(log, (std::vector<std::string>{"down Temp", "start Temp", "enter EllipsisEdit1", "freed Temp",
+                                             "leave EllipsisEdit1"}));
+    EXPECT_EQ(gErrorBox, std::vector<std::string>{"raised at freed Temp"});
+    gErrorBox.clear();
+    raiseAt.clear();
+
+    DropButtonOnEdit();
+}
+
 // This process's top-level windows, shown or not.
 std::vector<HWND> OwnTopLevelWindows()
 {
