@@ -231,6 +231,33 @@ TEST_F(SoundBox, FreedAfterItsEndNoticeReturnsOnceItsWorkerIsGone)
     gWorker = nullptr;
 }
 
+// An end notice that raises: the exception reaches the error box through
+// the worker, and the box freed after it still waits for that worker to be gone.
+TEST_F(SoundBox, FreedAfterItsEndNoticeRaisedReturnsOnceItsWorkerIsGone)
+{
+    gPlayMs = 0;
+    SndBoxPlaySound = &SlowlyEndingPlaySound;
+    auto* box = new TSoundBox(nullptr);
+    SetBytes(*box, "RIFF");
+    int finals = 0;
+    box->OnFinal = [&](TObject*) {
+        ++finals;
+        throw Exception("final failed");
+    };
+    box->Play();
+    ASSERT_TRUE(PumpUntil([&] { return finals == 1; }, kSettleMs));
+    delete box;
+    ASSERT_NE(gWorker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(gWorker, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the worker was still running when the box's destructor returned";
+    // The worker hands the exception over on its way out: by its end it is in.
+    EXPECT_EQ(gErrorBox, std::vector<std::string>{"final failed"});
+    gErrorBox.clear();
+    WaitForSingleObject(gWorker, kSettleMs);
+    CloseHandle(gWorker);
+    gWorker = nullptr;
+}
+
 // Its worker waits for the notice to return, so waiting for the worker from
 // within it would never end: run with a deadline in a process of its own.
 TEST_F(SoundBox, DISABLED_FreedFromItsOwnEndNotice)
