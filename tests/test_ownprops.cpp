@@ -227,6 +227,11 @@ TEST(OwnControlProperties, StoredTabOrdersReadBackAsStored)
          {{"TEllipsisEdit", 2, 2}, {"TCBtn", 0, 0}, {"TDigitBar", 1, 1}, {"TCBtn", 1, 3}}},
         {"two asking the first place, one the second",
          {{"TDigitBar", 1, 1}, {"TEllipsisEdit", 0, 0}, {"TCBtn", 0, 2}}},
+        // No free place after the last: the later one takes the nearest before it.
+        {"two asking the last place", {{"TCBtn", 0, 0}, {"TEllipsisEdit", 2, 2}, {"TDigitBar", 2, 1}}},
+        // The one that asked the last place itself keeps it, though created later.
+        {"the last place against one past the end",
+         {{"TDigitBar", 0, 0}, {"TCBtn", 3, 1}, {"TEllipsisEdit", 2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
