@@ -130,6 +130,26 @@ protected:
 
     // A whole drag of the button onto the edit, which takes it: after a
     // drag that ended oddly, the next one runs as any other.
+    // A label made for one drag, a source that the test may free: pressed
+    // and moved past the threshold, its drag is under way.
+    TLabel* StartTempDrag()
+    {
+        auto* temp = new TLabel(form.get());
+        temp->SetAutoSize(false);
+        temp->SetCaption("temp");
+        temp->SetBounds(300, 120, 60, 20);
+        temp->SetParent(form.get());
+        temp->DragMode = dmAutomatic;
+        names[temp] = "Temp";
+        Source(temp);
+        const POINT grab = ScreenOf(temp, 10, 10);
+        Press(grab);
+        WaitFor("down Temp");
+        MoveMouse(grab.x + DragStep(), grab.y);
+        WaitFor("start Temp");
+        return temp;
+    }
+
     void DropButtonOnEdit()
     {
         TClearButton* button = form->ClearButton1;
@@ -695,22 +715,8 @@ TEST_F(DragDemo, SourceFreedWhileItsDragIsUnderWay)
 {
     TEllipsisEdit* edit = form->EllipsisEdit1;
     accepting[edit] = true;
-    auto* temp = new TLabel(form.get());
-    temp->SetAutoSize(false);
-    temp->SetCaption("temp");
-    temp->SetBounds(300, 120, 60, 20);
-    temp->SetParent(form.get());
-    temp->DragMode = dmAutomatic;
-    names[temp] = "Temp";
-    Source(temp);
-    const int step = DragStep();
     const POINT onEdit = ScreenOf(edit, 30, 8);
-
-    const POINT grabTemp = ScreenOf(temp, 10, 10);
-    Press(grabTemp);
-    WaitFor("down Temp");
-    MoveMouse(grabTemp.x + step, grabTemp.y);
-    WaitFor("start Temp");
+    TLabel* temp = StartTempDrag();
     MoveMouse(onEdit.x, onEdit.y);
     WaitFor("enter EllipsisEdit1");
     delete temp;
@@ -732,14 +738,7 @@ TEST_F(DragDemo, TargetFreesTheSourceAtItsEnterAndRaises)
 {
     TEllipsisEdit* edit = form->EllipsisEdit1;
     accepting[edit] = true;
-    auto* temp = new TLabel(form.get());
-    temp->SetAutoSize(false);
-    temp->SetCaption("temp");
-    temp->SetBounds(300, 120, 60, 20);
-    temp->SetParent(form.get());
-    temp->DragMode = dmAutomatic;
-    names[temp] = "Temp";
-    Source(temp);
+    TLabel* temp = nullptr;
     auto logged = edit->OnDragOver;
     edit->OnDragOver = [&, logged](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
         logged(s, src, x, y, st, accept);
@@ -752,12 +751,7 @@ TEST_F(DragDemo, TargetFreesTheSourceAtItsEnterAndRaises)
     };
     raiseAt = "freed Temp";
     const POINT onEdit = ScreenOf(edit, 30, 8);
-
-    const POINT grabTemp = ScreenOf(temp, 10, 10);
-    Press(grabTemp);
-    WaitFor("down Temp");
-    MoveMouse(grabTemp.x + DragStep(), grabTemp.y);
-    WaitFor("start Temp");
+    temp = StartTempDrag();
     MoveMouse(onEdit.x, onEdit.y);
     WaitFor("freed Temp");
     EXPECT_EQ(GetCapture(), nullptr);

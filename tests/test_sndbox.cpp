@@ -211,51 +211,34 @@ BOOL WINAPI SlowlyEndingPlaySound(LPCSTR sound, HMODULE module, DWORD flags)
 }
 
 // A process may exit as soon as its last box is freed, and one that exits
-// while a thread of its own is still on its way out can crash under Wine.
+// while a thread of its own is still on its way out can crash under Wine:
+// also after an end notice that raised, whose exception reaches the error box
+// through the worker on its way out.
 TEST_F(SoundBox, FreedAfterItsEndNoticeReturnsOnceItsWorkerIsGone)
 {
-    gPlayMs = 0;
-    SndBoxPlaySound = &SlowlyEndingPlaySound;
-    auto* box = new TSoundBox(nullptr);
-    SetBytes(*box, "RIFF");
-    int finals = 0;
-    box->OnFinal = [&](TObject*) { ++finals; };
-    box->Play();
-    ASSERT_TRUE(PumpUntil([&] { return finals == 1; }, kSettleMs));
-    delete box;
-    ASSERT_NE(gWorker, nullptr);
-    EXPECT_EQ(WaitForSingleObject(gWorker, 0), static_cast<DWORD>(WAIT_OBJECT_0))
-        << "the worker was still running when the box's destructor returned";
-    WaitForSingleObject(gWorker, kSettleMs);
-    CloseHandle(gWorker);
-    gWorker = nullptr;
-}
-
-// An end notice that raises: the exception reaches the error box through
-// the worker, and the box freed after it still waits for that worker to be gone.
-TEST_F(SoundBox, FreedAfterItsEndNoticeRaisedReturnsOnceItsWorkerIsGone)
-{
-    gPlayMs = 0;
-    SndBoxPlaySound = &SlowlyEndingPlaySound;
-    auto* box = new TSoundBox(nullptr);
-    SetBytes(*box, "RIFF");
-    int finals = 0;
-    box->OnFinal = [&](TObject*) {
-        ++finals;
-        throw Exception("final failed");
-    };
-    box->Play();
-    ASSERT_TRUE(PumpUntil([&] { return finals == 1; }, kSettleMs));
-    delete box;
-    ASSERT_NE(gWorker, nullptr);
-    EXPECT_EQ(WaitForSingleObject(gWorker, 0), static_cast<DWORD>(WAIT_OBJECT_0))
-        << "the worker was still running when the box's destructor returned";
-    // The worker hands the exception over on its way out: by its end it is in.
-    EXPECT_EQ(gErrorBox, std::vector<std::string>{"final failed"});
-    gErrorBox.clear();
-    WaitForSingleObject(gWorker, kSettleMs);
-    CloseHandle(gWorker);
-    gWorker = nullptr;
+    for (const bool raises : {false, true}) {
+        SCOPED_TRACE(raises ? "the notice raised" : "the notice returned");
+        gPlayMs = 0;
+        SndBoxPlaySound = &SlowlyEndingPlaySound;
+        auto* box = new TSoundBox(nullptr);
+        SetBytes(*box, "RIFF");
+        int finals = 0;
+        box->OnFinal = [&](TObject*) {
+            ++finals;
+            if (raises) throw Exception("final failed");
+        };
+        box->Play();
+        ASSERT_TRUE(PumpUntil([&] { return finals == 1; }, kSettleMs));
+        delete box;
+        ASSERT_NE(gWorker, nullptr);
+        EXPECT_EQ(WaitForSingleObject(gWorker, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+            << "the worker was still running when the box's destructor returned";
+        EXPECT_EQ(gErrorBox, raises ? std::vector<std::string>{"final failed"} : std::vector<std::string>{});
+        gErrorBox.clear();
+        WaitForSingleObject(gWorker, kSettleMs);
+        CloseHandle(gWorker);
+        gWorker = nullptr;
+    }
 }
 
 // Its worker waits for the notice to return, so waiting for the worker from
