@@ -85,7 +85,9 @@ find_program() {
         return 0
       fi
     done
-    if ! kill -0 "$FP_RUNNER" 2>/dev/null; then
+    # The runner ends with the process it started; a copy that program
+    # started before it went would still be one of the run.
+    if ! kill -0 "$FP_RUNNER" 2>/dev/null && [ -z "$(program_candidates "$FP_RUNNER" "$FP_NAME")" ]; then
       rc=0
       wait "$FP_RUNNER" 2>/dev/null || rc=$?
       echo "no window: $title of $FP_NAME: the program ended before its window showed (exit code $rc)" >&2
