@@ -128,8 +128,6 @@ protected:
         return ScreenOf(b, b->GetWidth() - 24, b->GetHeight() / 2);
     }
 
-    // A whole drag of the button onto the edit, which takes it: after a
-    // drag that ended oddly, the next one runs as any other.
     // A label made for one drag, a source that the test may free: pressed
     // and moved past the threshold, its drag is under way.
     TLabel* StartTempDrag()
@@ -150,6 +148,8 @@ protected:
         return temp;
     }
 
+    // A whole drag of the button onto the edit, which takes it: after a
+    // drag that ended oddly, the next one runs as any other.
     void DropButtonOnEdit()
     {
         TClearButton* button = form->ClearButton1;
