@@ -148,6 +148,25 @@ protected:
         return temp;
     }
 
+    // The target's enter frees the source it is told of, which the test
+    // holds in `source` (cleared first, so the test sees it gone), and logs
+    // "freed <name>"; what it logged before stays.
+    template <class T>
+    void FreeSourceAtEnter(TControl* target, T*& source, const std::string& name)
+    {
+        auto logged = target->OnDragOver;
+        target->OnDragOver = [this, &source, logged, name](TObject* s, TObject* src, int x, int y, TDragState st,
+                                                           bool& accept) {
+            logged(s, src, x, y, st, accept);
+            if (st == dsDragEnter && source) {
+                T* gone = source;
+                source = nullptr;
+                delete gone;
+                Log("freed " + name);
+            }
+        };
+    }
+
     // A whole drag of the button onto the edit, which takes it: after a
     // drag that ended oddly, the next one runs as any other.
     void DropButtonOnEdit()
@@ -640,16 +659,7 @@ TEST_F(DragDemo, TargetFreesTheSourceAtTheFirstMove)
     TLabel* label = form->Label1;
     accepting[label] = true;
     Target(label);
-    auto logged = label->OnDragOver;
-    label->OnDragOver = [&, logged](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
-        logged(s, src, x, y, st, accept);
-        if (st == dsDragEnter && source) {
-            TControl* gone = source;
-            source = nullptr;
-            delete gone;
-            Log("freed Guarded");
-        }
-    };
+    FreeSourceAtEnter(label, source, "Guarded");
     PumpFor(200);
 
     Press(ScreenOf(source, 40, 20));
@@ -739,16 +749,7 @@ TEST_F(DragDemo, TargetFreesTheSourceAtItsEnterAndRaises)
     TEllipsisEdit* edit = form->EllipsisEdit1;
     accepting[edit] = true;
     TLabel* temp = nullptr;
-    auto logged = edit->OnDragOver;
-    edit->OnDragOver = [&, logged](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
-        logged(s, src, x, y, st, accept);
-        if (st == dsDragEnter && temp) {
-            TLabel* gone = temp;
-            temp = nullptr;
-            delete gone;
-            Log("freed Temp");
-        }
-    };
+    FreeSourceAtEnter(edit, temp, "Temp");
     raiseAt = "freed Temp";
     const POINT onEdit = ScreenOf(edit, 30, 8);
     temp = StartTempDrag();
