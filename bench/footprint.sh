@@ -35,11 +35,11 @@ stop_copy() {
   rm -rf "$FP_DIR"
 }
 
-# The processes of the run whose runner is $1 that name the copy $2 on their
-# command line: the runner tags what it starts with KZ_RUN_TAG, which begins
-# with the runner's own id; the runner itself carries no tag. On a cold
-# start the program's run also starts the prefix's services, which carry
-# its tag and come after it.
+# The processes of the run whose runner is $1 whose command line holds $2
+# (for the bench, the copy's name): the runner tags what it starts with
+# KZ_RUN_TAG, which begins with the runner's own id; the runner itself
+# carries no tag. On a cold start the program's run also starts the
+# prefix's services, which carry its tag and come after it.
 program_candidates() {
   local f
   for f in $(grep -lzE "^KZ_RUN_TAG=$1[.]" /proc/[0-9]*/environ 2>/dev/null); do

@@ -46,13 +46,7 @@ kz_start_display
 # True once a process of the run whose runner is $1 is the prefix's service
 # manager: the run started Wine's services, as the first program of a cold
 # prefix does.
-run_started_services() {
-  local f
-  for f in $(grep -lzE "^KZ_RUN_TAG=$1[.]" /proc/[0-9]*/environ 2>/dev/null); do
-    tr '\0' ' ' 2>/dev/null <"${f%/environ}/cmdline" | grep -qi 'services[.]exe' && return 0
-  done
-  return 1
-}
+run_started_services() { [ -n "$(program_candidates "$1" '\services.exe')" ]; }
 
 footprint_programs
 for i in "${!FP_NAMES[@]}"; do
