@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
+
 #include "Application.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
@@ -14,10 +16,23 @@ namespace {
 // user-interface thread starts sounds, so it needs no lock.
 TSoundBox* gASyncPlayer = nullptr;
 
-// The box whose end notice is being given, if any. Its worker waits for the
-// notice to return, so a box freed from within its own notice cannot wait for
-// that worker.
-TSoundBox* gInFinal = nullptr;
+// The end notices in progress on the user-interface thread, innermost first,
+// each by the thread id of the worker that waits for it to return. A box
+// freed from within any of them (its own, or another box's nested inside
+// one of its own) cannot wait for those workers: they are blocked further
+// down this very stack. A worker in a notice is alive, so its id is its own.
+struct TNoticeFrame {
+    DWORD Worker;
+    TNoticeFrame* Outer;
+};
+TNoticeFrame* gNotices = nullptr;
+
+bool InNotice(DWORD worker)
+{
+    for (const TNoticeFrame* f = gNotices; f; f = f->Outer)
+        if (f->Worker == worker) return true;
+    return false;
+}
 
 // Stops box's asynchronous sound if it is still the one playing, before the
 // memory it plays from changes or goes.
@@ -48,7 +63,8 @@ void TSoundThread::DoTerminate()
 {
     TThread::DoTerminate();
     TSoundBox* box = FSoundBox;
-    Synchronize([box] { box->DoFinal(); });
+    const DWORD worker = ThreadID();
+    Synchronize([box, worker] { box->DoFinal(worker); });
 }
 
 // ---- box -------------------------------------------------------------------------
@@ -60,11 +76,18 @@ TSoundBox::~TSoundBox()
     // From here on the box counts as being destroyed, so the end notice that
     // the wait below serves does not call into an owner that is going away.
     Destroying();
-    // The worker is waited for to its very end, also once its end notice has
+    // Each worker is waited for to its very end, also once its end notice has
     // come and gone: a process that exits while one of its threads is still on
-    // its way out can crash under Wine.
-    if (FSoundHandle && gInFinal != this) Application->WaitServing(FSoundHandle, INFINITE);
-    if (FSoundHandle) CloseHandle(FSoundHandle);
+    // its way out can crash under Wine. That includes a worker an end notice
+    // started anew before it freed the box: it still plays from FData and its
+    // own notice is still to come. Only the workers whose notices are in
+    // progress beneath this call are not waited for; once those return, their
+    // workers touch nothing of the box.
+    for (const auto& w : FWorkers) {
+        if (!InNotice(w.first)) Application->WaitServing(w.second, INFINITE);
+        CloseHandle(w.second);
+    }
+    FWorkers.clear();
     // An asynchronous sound of this box may still be reading FData.
     StopASyncOf(this);
     delete FData;
@@ -89,14 +112,20 @@ void TSoundBox::WriteData(TStream& s) { FData->SaveToStream(s); }
 void TSoundBox::Play()
 {
     if (FSoundThread) return;
-    if (FSoundHandle) {
-        CloseHandle(FSoundHandle);
-        FSoundHandle = nullptr;
-    }
+    // Workers that are gone need no more waiting for.
+    FWorkers.erase(std::remove_if(FWorkers.begin(), FWorkers.end(),
+                                  [](const std::pair<DWORD, HANDLE>& w) {
+                                      if (WaitForSingleObject(w.second, 0) != WAIT_OBJECT_0) return false;
+                                      CloseHandle(w.second);
+                                      return true;
+                                  }),
+                   FWorkers.end());
     FSoundThread = new TSoundThread(this);
     gASyncPlayer = nullptr;  // the new sound cuts any asynchronous one short
-    DuplicateHandle(GetCurrentProcess(), FSoundThread->Handle(), GetCurrentProcess(), &FSoundHandle, 0, FALSE,
+    HANDLE h = nullptr;
+    DuplicateHandle(GetCurrentProcess(), FSoundThread->Handle(), GetCurrentProcess(), &h, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
+    if (h) FWorkers.emplace_back(FSoundThread->ThreadID(), h);
     FSoundThread->Start();
 }
 
@@ -119,20 +148,18 @@ void TSoundBox::SetData(TMemoryStream* data)
     FData->CopyFrom(*data, data->GetSize());
 }
 
-void TSoundBox::DoFinal()
+void TSoundBox::DoFinal(DWORD worker)
 {
     FSoundThread = nullptr;
     if (InState(csDestroying) || !OnFinal) return;
-    // Kept aside, not in the box: the handler may free it.
-    TSoundBox* outer = gInFinal;
-    gInFinal = this;
-    try {
-        OnFinal(this);
-    } catch (...) {
-        gInFinal = outer;
-        throw;
-    }
-    gInFinal = outer;
+    // On the stack, not in the box: the handler may free it, and nothing of
+    // the box is touched once the handler has returned.
+    struct TInNotice {
+        TNoticeFrame frame;
+        explicit TInNotice(DWORD w) : frame{w, gNotices} { gNotices = &frame; }
+        ~TInNotice() { gNotices = frame.Outer; }
+    } inNotice(worker);
+    OnFinal(this);
 }
 
 static const TEnumInfo ResKindNames{"rkMemory", "rkResource"};

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Classes.h"
 #include "Thread.h"
@@ -51,13 +53,15 @@ public:
     TNotifyEvent OnFinal;
 
 private:
-    void DoFinal();
+    void DoFinal(DWORD worker);
     void ReadData(TStream& s);
     void WriteData(TStream& s);
 
     TMemoryStream* FData;
     TSoundThread* FSoundThread = nullptr;
-    HANDLE FSoundHandle = nullptr;  // our own handle of the worker, which frees itself
+    // Our own handles of the workers not yet seen gone (they free themselves),
+    // each with its thread id.
+    std::vector<std::pair<DWORD, HANDLE>> FWorkers;
 };
 
 namespace Sndbox {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -28,6 +29,7 @@ std::mutex gMutex;
 std::vector<Call> gCalls;
 DWORD gPlayMs = 150;  // how long a synchronous "sound" lasts
 TSoundBox* gWatched = nullptr;
+std::atomic<int> gPlaying{0};  // synchronous calls still under way
 
 BOOL WINAPI RecordingPlaySound(LPCSTR sound, HMODULE, DWORD flags)
 {
@@ -36,7 +38,11 @@ BOOL WINAPI RecordingPlaySound(LPCSTR sound, HMODULE, DWORD flags)
         gCalls.push_back(
             {sound, flags, GetCurrentThreadId(), gWatched ? gWatched->GetData()->Memory() : nullptr, NowMs()});
     }
-    if (!(flags & SND_ASYNC) && sound) Sleep(gPlayMs);
+    if (!(flags & SND_ASYNC) && sound) {
+        ++gPlaying;
+        Sleep(gPlayMs);
+        --gPlaying;
+    }
     return TRUE;
 }
 
@@ -260,6 +266,59 @@ TEST_F(SoundBox, DISABLED_FreedFromItsOwnEndNotice)
 TEST(SoundBoxEnd, FreedFromItsOwnEndNoticeReturns)
 {
     EXPECT_EQ(RunTestInChild("SoundBox.DISABLED_FreedFromItsOwnEndNotice", 20000), 0u);
+}
+
+// Freed from within end notices where some of its workers wait for a notice
+// beneath and others do not: a notice that started the box's sound anew
+// before freeing it (that worker still plays from the box's data, and its
+// own notice is still to come), and a notice of another box, nested in the
+// freed box's own, that frees it (the freed box's worker waits for the outer
+// notice). A wait for the wrong worker never ends: run with a deadline in a
+// process of its own.
+TEST_F(SoundBox, DISABLED_FreedFromWithinEndNotices)
+{
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "another box's notice nested in its own frees it" : "it plays anew, then is freed");
+        gPlayMs = nested ? 0 : 300;
+        auto* box = new TSoundBox(nullptr);
+        auto* other = new TSoundBox(nullptr);
+        SetBytes(*box, "RIFF");
+        SetBytes(*other, "RIFF");
+        int finals = 0;
+        bool freed = false;
+        int playingOnceFreed = -1;
+        const auto freeBox = [&] {
+            delete box;
+            freed = true;
+            playingOnceFreed = gPlaying;
+        };
+        box->OnFinal = [&](TObject*) {
+            ++finals;
+            if (nested) {
+                // A loop of the handler's own, as a message box runs, in
+                // which the other box's sound ends.
+                other->Play();
+                PumpUntil([&] { return freed; }, kSettleMs);
+                return;
+            }
+            box->Play();
+            ASSERT_TRUE(SleepUntil([] { return gPlaying > 0; }, kSettleMs));
+            freeBox();
+        };
+        other->OnFinal = [&](TObject*) { freeBox(); };
+        box->Play();
+        ASSERT_TRUE(PumpUntil([&] { return freed; }, kSettleMs));
+        EXPECT_EQ(playingOnceFreed, 0) << "a sound of the freed box was still playing from its data";
+        // A notice still to come would reach the freed box here.
+        PumpFor(gPlayMs + 200);
+        EXPECT_EQ(finals, 1);
+        delete other;
+    }
+}
+
+TEST(SoundBoxEnd, FreedFromWithinEndNoticesReturns)
+{
+    EXPECT_EQ(RunTestInChild("SoundBox.DISABLED_FreedFromWithinEndNotices", 20000), 0u);
 }
 
 TEST_F(SoundBox, SetDataWritesAtTheCurrentPositionAndRefusesWhilePlaying)
