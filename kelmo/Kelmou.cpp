@@ -129,8 +129,15 @@ void TCountdownForm::Dispatch(TMessage& Message)
         return;
     case WM_ENDSESSION:
         // The session ends without a close: save as closing would, or every
-        // change since the last close is lost at log-off.
+        // change since the last close is lost at log-off. That save is the
+        // last: once this returns the system may end the process at any
+        // moment, and a close still to come (the closing sound's end notice,
+        // served before the loop's quit) would rewrite the file then.
         if (Message.WParam) {
+            struct TLastSave {
+                bool& Save;
+                ~TLastSave() { Save = false; }
+            } last{FSaveOnClose};
             TCloseAction action = caHide;
             FormClose(this, action);
         }

@@ -36,6 +36,7 @@ const TGetLocalTimeFunc gRealClock = SysDateGetLocalTime;
 }  // namespace
 
 DWORD gBoxPlayMs = 0;
+std::string gBoxEndsOnceFileExists;
 
 BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags)
 {
@@ -45,7 +46,12 @@ BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags)
         index = gBoxCalls.size();
         gBoxCalls.push_back({sound, flags, NowMs(), 0});
     }
-    if (sound && !(flags & SND_ASYNC)) Sleep(gBoxPlayMs);
+    if (sound && !(flags & SND_ASYNC)) {
+        if (gBoxEndsOnceFileExists.empty())
+            Sleep(gBoxPlayMs);
+        else
+            SleepUntil([] { return FileExists(gBoxEndsOnceFileExists); }, kSettleMs);
+    }
     std::lock_guard<std::mutex> lock(gBoxMutex);
     if (index < gBoxCalls.size()) gBoxCalls[index].doneMs = NowMs();
     return TRUE;
@@ -161,4 +167,19 @@ void CountCloses(TForm* f, CloseCount& count)
         count.lastMs = NowMs();
         if (bound) bound(s, a);
     };
+}
+
+bool WrittenAfterTheSessionEndSave(TForm* f, const std::function<void()>& startClosingSound,
+                                   const std::string& ini, CloseCount& seen)
+{
+    RemoveFileOrFolder(ini);
+    gBoxEndsOnceFileExists = ini;  // the first write of the save ends the sound
+    startClosingSound();
+    EXPECT_TRUE(SleepUntil([] { return !BoxCalls().empty(); }, kSettleMs)) << "the closing sound did not start";
+    SendMessageA(f->Handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(FileExists(ini)) << "the session's end saved nothing";
+    RemoveFileOrFolder(ini);
+    EXPECT_TRUE(PumpUntil([&] { return seen.closes > 0; }, kSettleMs)) << "the end notice closed nothing";
+    gBoxEndsOnceFileExists.clear();
+    return FileExists(ini);
 }

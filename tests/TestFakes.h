@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,7 +26,8 @@ SHORT WINAPI FakeKeyState(int vk);
 void ResetFakeKeys();
 
 // The sound box's calls, made on its worker thread; a sound that is not
-// asynchronous lasts gBoxPlayMs.
+// asynchronous lasts gBoxPlayMs, or, while gBoxEndsOnceFileExists names a
+// file, until that file exists (at most kSettleMs).
 struct BoxCall {
     const void* sound;
     DWORD flags;
@@ -33,6 +35,7 @@ struct BoxCall {
     double doneMs;  // NowMs() when the sound ended, 0 while it plays
 };
 extern DWORD gBoxPlayMs;
+extern std::string gBoxEndsOnceFileExists;
 BOOL WINAPI FakeBoxPlay(LPCSTR sound, HMODULE, DWORD flags);
 std::vector<BoxCall> BoxCalls();
 void ResetBoxCalls();  // forgets the calls made so far
@@ -66,6 +69,14 @@ struct CloseCount {
     double lastMs = 0;  // NowMs() of the last close
 };
 void CountCloses(TForm* f, CloseCount& count);
+
+// Starts the closing sound through startClosingSound, ends the session while
+// it plays, with the sound made to end during the save, then serves its end
+// notice as the message loop does before its quit. Tells whether the settings
+// file ini was written again once the session-end save had returned; seen
+// counts the closes.
+bool WrittenAfterTheSessionEndSave(TForm* f, const std::function<void()>& startClosingSound,
+                                   const std::string& ini, CloseCount& seen);
 
 // ---- the settings file ----------------------------------------------------------------
 

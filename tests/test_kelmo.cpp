@@ -454,6 +454,15 @@ TEST_F(Kelmo, TheEndOfTheSessionSavesAsAClose)
     EXPECT_EQ(c.Value("Left"), "222");
 }
 
+TEST_F(Kelmo, AClosingSoundThatEndsDuringTheSessionEndSaveClosesWithoutWritingAgain)
+{
+    auto f = NewWindow<TForm3>();
+    CloseCount seen;
+    CountCloses(f.get(), seen);
+    EXPECT_FALSE(WrittenAfterTheSessionEndSave(f.get(), [&] { f->RBtnX->OnClick(f->RBtnX); }, Ini(), seen));
+    EXPECT_EQ(seen.closes, 1);
+}
+
 TEST_F(Kelmo, ACloseThatCannotWriteKeepsTheWindowOpenAndALaterCloseSaves)
 {
     auto f = NewWindow<TForm3>();

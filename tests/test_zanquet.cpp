@@ -776,6 +776,15 @@ TEST_F(Zanquet, TheEndOfTheSessionSavesAsAClose)
     EXPECT_EQ(c.Value("Left"), "222");
 }
 
+TEST_F(Zanquet, AClosingSoundThatEndsDuringTheSessionEndSaveClosesWithoutWritingAgain)
+{
+    auto f = NewWatch();
+    CloseCount seen;
+    CountCloses(f.get(), seen);
+    EXPECT_FALSE(WrittenAfterTheSessionEndSave(f.get(), [&] { f->RBtnX->OnClick(f->RBtnX); }, Ini(), seen));
+    EXPECT_EQ(seen.closes, 1);
+}
+
 TEST_F(Zanquet, TheCloseButtonAndTheQuitItemCloseOnceWhenTheClosingSoundHasEnded)
 {
     auto f = NewWatch();

@@ -108,6 +108,7 @@ void TFormT1::SaveSettings(TIniFile& settings)
 
 void TFormT1::FormClose(TObject*, TCloseAction&)
 {
+    if (FSessionSaved) return;
     FNow = Now();
     if (FRunning && !FPaused) {
         // Folded before the write: should the write fail, the window stays
@@ -318,8 +319,15 @@ void TFormT1::Dispatch(TMessage& Message)
         return;
     case WM_ENDSESSION:
         // The session ends without a close: save as closing would, or the
-        // running watch comes back from an old state.
+        // running watch comes back from an old state. That save is the last:
+        // once this returns the system may end the process at any moment,
+        // and a close still to come (the closing sound's end notice, served
+        // before the loop's quit) would rewrite the file then.
         if (Message.WParam) {
+            struct TLastSave {
+                bool& Saved;
+                ~TLastSave() { Saved = true; }
+            } last{FSessionSaved};
             TCloseAction action = caHide;
             FormClose(this, action);
         }

@@ -58,6 +58,7 @@ public:
     TDateTime FNow = 0;        // taken at the start of each event that needs it
     TDateTime FElapsed = 0;    // run time up to the last pause or fold
     std::string FTimeText;
+    bool FSessionSaved = false;  // saved for the session's end: nothing writes after
 
     // Published handlers.
     void FormCreate(TObject* Sender);
