@@ -53,7 +53,7 @@ public:
     TNotifyEvent OnFinal;
 
 private:
-    void DoFinal(DWORD worker);
+    void DoFinal(DWORD worker);  // the end notice of the worker with that thread id
     void ReadData(TStream& s);
     void WriteData(TStream& s);
 
