@@ -544,8 +544,6 @@ private:
     HWND FHandle = nullptr;
     TBrush* FBrush;
     std::vector<TControl*> FControls;
-    int FDispatchDepth = 0;  // messages of this window being handled, nested
-    bool FReleasePending = false;
     std::vector<TWinControl*> FTabList;  // windowed children in tab order
     bool FTabStop = false;
     int FLoadedTabOrder = -1;  // the tab order read from the form, put in place by the parent's Loaded

@@ -31,6 +31,42 @@ struct TDispatchFrame {
 };
 TDispatchFrame* gDispatchFrames = nullptr;
 
+// Whether a message of the control, or of a control inside it, is in hand
+// further up the stack: a handler of a form's button or edit runs in the
+// button's or edit's own frame (a key offered to the form comes by Perform),
+// and may run a loop that serves the form's release.
+bool InDispatch(const TWinControl* c)
+{
+    for (TDispatchFrame* f = gDispatchFrames; f; f = f->Outer) {
+        if (f->Gone) continue;
+        for (const TWinControl* p = f->Control; p; p = p->GetParent())
+            if (p == c) return true;
+    }
+    return false;
+}
+
+// Controls whose release came while InDispatch: asked again once the last of
+// those messages is done, whichever control it belonged to, even one freed
+// in between.
+std::vector<TWinControl*> gReleasesDue;
+
+void PostDueReleases()
+{
+    for (size_t i = 0; i < gReleasesDue.size();) {
+        TWinControl* c = gReleasesDue[i];
+        if (InDispatch(c)) {
+            ++i;
+            continue;
+        }
+        gReleasesDue.erase(gReleasesDue.begin() + static_cast<ptrdiff_t>(i));
+        try {
+            PostMessageA(c->Handle(), CM_RELEASE, 0, 0);
+        } catch (...) {
+            Application->HandleException(std::current_exception());
+        }
+    }
+}
+
 // Registered window classes made from system classes: their own procedure.
 std::map<std::string, WNDPROC> gSysClassProcs;
 
@@ -79,6 +115,7 @@ TWinControl::~TWinControl()
     DragControlGone(this);
     for (TDispatchFrame* f = gDispatchFrames; f; f = f->Outer)
         if (f->Control == this) f->Gone = true;
+    gReleasesDue.erase(std::remove(gReleasesDue.begin(), gReleasesDue.end(), this), gReleasesDue.end());
     // While the chain of parents still holds: the form forgets a focused
     // control inside this one before its children are let go.
     if (GetParent()) GetParent()->DefocusControl(this);
@@ -223,16 +260,17 @@ LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SetPropA(h, kControlProp, c);
     }
     if (msg == CM_RELEASE) {
-        // Freed only when none of its own messages is being handled further
-        // up the stack; otherwise once the outermost of them is done.
-        if (c->FDispatchDepth == 0) {
+        // Freed only when no message of it or of its controls is being
+        // handled further up the stack; otherwise once the last of them is done.
+        if (InDispatch(c)) {
+            if (std::find(gReleasesDue.begin(), gReleasesDue.end(), c) == gReleasesDue.end())
+                gReleasesDue.push_back(c);
+        } else {
             try {
                 FreeComponent(c);
             } catch (...) {
                 Application->HandleException(std::current_exception());
             }
-        } else {
-            c->FReleasePending = true;
         }
         return 0;
     }
@@ -240,7 +278,6 @@ LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     TDispatchFrame frame{c, gDispatchFrames};
     gDispatchFrames = &frame;
     ++gDispatchDepth;
-    ++c->FDispatchDepth;
     try {
         c->Dispatch(m);
     } catch (...) {
@@ -249,16 +286,11 @@ LRESULT CALLBACK TWinControl::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     gDispatchFrames = frame.Outer;
     --gDispatchDepth;
     // Freed meanwhile, the control let go of its window too: nothing is left to tidy.
-    if (!frame.Gone) {
-        --c->FDispatchDepth;
-        if (msg == WM_NCDESTROY) {
-            RemovePropA(h, kControlProp);
-            if (c->FHandle == h) c->FHandle = nullptr;
-        } else if (c->FReleasePending && c->FDispatchDepth == 0) {
-            c->FReleasePending = false;
-            PostMessageA(h, CM_RELEASE, 0, 0);
-        }
+    if (!frame.Gone && msg == WM_NCDESTROY) {
+        RemovePropA(h, kControlProp);
+        if (c->FHandle == h) c->FHandle = nullptr;
     }
+    if (!gReleasesDue.empty()) PostDueReleases();
     if (gDispatchDepth == 0) FreeDeviceContexts();
     return m.Result;
 }

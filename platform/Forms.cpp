@@ -359,14 +359,19 @@ TModalResult TForm::ShowModal()
     } end{this, h, raised};
     Show();
     for (;;) {
-        if (Application->Terminated()) FModalResult = mrCancel;
+        // Once the application is ending, each pass asks OnClose again; a
+        // form that keeps answering caNone is asked after each message, not
+        // over and over while none comes.
+        const bool terminated = Application->Terminated();
+        if (terminated) FModalResult = mrCancel;
         if (FModalResult != mrNone) {
             CloseModal();
             if (FModalResult != mrNone) break;
         }
         // Sent messages are served inside ProcessMessage as well: the wait
-        // comes only when nothing is left to look at.
-        if (!Application->ProcessMessage() && FModalResult == mrNone && !Application->Terminated())
+        // comes only when nothing is left to look at, and not when the end
+        // came during this pass, which has not asked about it yet.
+        if (!Application->ProcessMessage() && FModalResult == mrNone && Application->Terminated() == terminated)
             MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     // The owner is enabled before the form goes, so the activation returns to it.

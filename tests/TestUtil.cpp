@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -127,15 +128,28 @@ testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>
     return testing::AssertionFailure() << "no press kept the pace of " << delay << " then " << period << " ms:" << seen;
 }
 
+namespace {
+double FileTimeMs(FILETIME f)
+{
+    return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10000.0;
+}
+}  // namespace
+
 double ProcessCpuMs()
 {
     FILETIME c, e, k, u;
     GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
-    auto ms = [](FILETIME f) {
-        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
-               10000.0;
-    };
-    return ms(k) + ms(u);
+    return FileTimeMs(k) + FileTimeMs(u);
+}
+
+double ThreadCpuMs(HANDLE thread)
+{
+    FILETIME c, e, k, u;
+    if (!GetThreadTimes(thread, &c, &e, &k, &u)) {
+        ADD_FAILURE() << "GetThreadTimes failed: error " << GetLastError();
+        return -1;
+    }
+    return FileTimeMs(k) + FileTimeMs(u);
 }
 
 std::string ScratchDir(const std::string& name)
@@ -403,4 +417,54 @@ void PutOnClipboard(HWND owner, const std::string& text)
     GlobalUnlock(g);
     SetClipboardData(CF_TEXT, g);
     CloseClipboard();
+}
+
+int gTouches = 0;
+ptrdiff_t gTouchedOffset = -1;
+
+namespace {
+std::vector<std::pair<char*, size_t>> gFreedBlocks;
+
+LONG CALLBACK RecordTouchOfFreed(EXCEPTION_POINTERS* e)
+{
+    const EXCEPTION_RECORD* r = e->ExceptionRecord;
+    if (r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+    char* at = reinterpret_cast<char*>(r->ExceptionInformation[1]);
+    for (const auto& b : gFreedBlocks) {
+        if (at < b.first || at >= b.first + b.second) continue;
+        if (gTouches++ == 0) gTouchedOffset = at - b.first;
+        DWORD old;
+        VirtualProtect(b.first, b.second, PAGE_READWRITE, &old);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+}  // namespace
+
+void* GuardedAlloc(size_t n)
+{
+    void* p = VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+// Kept reserved until the watch ends, so that nothing else comes to live there.
+void GuardedFree(void* p, size_t n)
+{
+    DWORD old;
+    VirtualProtect(p, n, PAGE_NOACCESS, &old);
+    gFreedBlocks.emplace_back(static_cast<char*>(p), n);
+}
+
+TFreedWatch::TFreedWatch() : handler(AddVectoredExceptionHandler(1, RecordTouchOfFreed))
+{
+    gTouches = 0;
+    gTouchedOffset = -1;
+}
+
+TFreedWatch::~TFreedWatch()
+{
+    RemoveVectoredExceptionHandler(handler);
+    for (const auto& b : gFreedBlocks) VirtualFree(b.first, 0, MEM_RELEASE);
+    gFreedBlocks.clear();
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Exceptions that reached the application's error box during the test.
@@ -51,6 +53,8 @@ testing::AssertionResult RepeatKeepsPace(const std::function<std::vector<double>
 
 // Processor time (user + kernel) of this process in milliseconds.
 double ProcessCpuMs();
+// The same of one thread; a failed read fails the test and reads -1.
+double ThreadCpuMs(HANDLE thread);
 
 // Folder for scratch files of one test, created empty.
 std::string ScratchDir(const std::string& name);
@@ -126,4 +130,28 @@ public:
 
 private:
     std::vector<HBRUSH> FMade;
+};
+
+// Objects whose memory becomes inaccessible when they are freed: a touch of
+// one afterwards faults, and a TFreedWatch records it and lets the code go
+// on, so that a use after free fails the test where it happens, with
+// whatever heap, instead of passing by luck or crashing some time later.
+void* GuardedAlloc(size_t n);
+void GuardedFree(void* p, size_t n);
+template <class T> class TGuarded : public T {
+public:
+    using T::T;
+    static void* operator new(size_t n) { return GuardedAlloc(n); }
+    static void operator delete(void* p, size_t n) { GuardedFree(p, n); }
+};
+// Touches of freed guarded objects while it lives: how many, and the offset
+// of the first in its object. Its end gives their memory back.
+extern int gTouches;
+extern ptrdiff_t gTouchedOffset;
+struct TFreedWatch {
+    TFreedWatch();
+    ~TFreedWatch();
+    TFreedWatch(const TFreedWatch&) = delete;
+    TFreedWatch& operator=(const TFreedWatch&) = delete;
+    PVOID handler;
 };

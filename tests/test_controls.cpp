@@ -891,6 +891,66 @@ TEST(Form, FreeRequestedInsideItsOwnHandlerWaitsForTheHandler)
     if (!freed) delete f;
 }
 
+// A release served by a loop inside a handler of one of the form's controls
+// waits for that handler too, though no message of the form's own window is
+// in hand: Enter in an edit reaches the default button by Perform, within
+// the edit's message, and a windowed control's mouse messages go to its own
+// window, whose handling goes on after OnClick (ButtonUp reads the control).
+// The form and its controls are guarded, so any touch after the free counts.
+TEST(Form, ReleaseInsideAControlsHandlerWaitsForTheHandler)
+{
+    // The handler lives in a control that may be gone under it: what it
+    // uses is static, not captured into that control's memory.
+    static struct {
+        TForm* form;
+        bool enter, freed, freedDuringHandler;
+        int handled;
+    } s;
+    for (bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter in an edit" : "click on a windowed control");
+        TFreedWatch watch;
+        ASSERT_NE(watch.handler, nullptr);
+        s = {nullptr, enter, false, true, 0};
+        TForm* f = s.form = new TGuarded<TFreeWatch>(nullptr, &s.freed);
+        f->SetBorderStyle(bsNone);
+        f->SetBounds(300, 300, 200, 100);
+        TEdit* edit = new TGuarded<TEdit>(f);
+        edit->SetBounds(5, 5, 80, 21);
+        edit->SetParent(f);
+        TButton* ok = new TGuarded<TButton>(f);
+        ok->SetBounds(100, 5, 75, 25);
+        ok->SetParent(f);
+        ok->SetDefault(true);
+        TCustomControl* custom = new TGuarded<TCustomControl>(f);
+        custom->SetBounds(5, 40, 80, 40);
+        custom->SetParent(f);
+        (enter ? static_cast<TControl*>(ok) : custom)->OnClick = [](TObject*) {
+            ++s.handled;
+            s.form->Release();
+            Application->ProcessMessages();
+            s.freedDuringHandler = s.freed;
+            if (s.enter) ++s.form->Tag;
+        };
+        f->Show();
+        PumpFor(30);
+        const HWND h = f->Handle();
+        if (enter) {
+            PostMessageA(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+        } else {
+            PostMessageA(custom->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            PostMessageA(custom->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        // Not lost either: freed once the handlers are done.
+        EXPECT_TRUE(PumpUntil([] { return s.freed; }, kSettleMs));
+        EXPECT_EQ(s.handled, 1);
+        EXPECT_FALSE(s.freedDuringHandler);
+        EXPECT_FALSE(IsWindow(h));
+        PumpFor(50);
+        EXPECT_EQ(gTouches, 0) << "the freed form or control was touched at offset " << gTouchedOffset;
+        if (!s.freed) delete f;
+    }
+}
+
 TEST(Form, ClosingTheMainFormEndsTheMessageLoop)
 {
     ASSERT_FALSE(Application->Terminated());

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "OwnDemoTest.h"
@@ -580,61 +578,8 @@ TEST_F(DragDemo, HandlerThatRaisesEndsTheDrag)
     }
 }
 
-// A control whose memory becomes inaccessible when it is freed: a touch of
-// it afterwards faults, and the handler below records it and lets the code
-// go on, so that a use after free fails the test where it happens, with
-// whatever heap, instead of passing by luck or crashing some time later.
-std::vector<std::pair<char*, size_t>> gFreedBlocks;
-int gTouches = 0;
-ptrdiff_t gTouchedOffset = -1;
-
-LONG CALLBACK RecordTouchOfFreed(EXCEPTION_POINTERS* e)
-{
-    const EXCEPTION_RECORD* r = e->ExceptionRecord;
-    if (r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
-    char* at = reinterpret_cast<char*>(r->ExceptionInformation[1]);
-    for (const auto& b : gFreedBlocks) {
-        if (at < b.first || at >= b.first + b.second) continue;
-        if (gTouches++ == 0) gTouchedOffset = at - b.first;
-        DWORD old;
-        VirtualProtect(b.first, b.second, PAGE_READWRITE, &old);
-        return EXCEPTION_CONTINUE_EXECUTION;
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
-class TGuardedControl : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-    static void* operator new(size_t n)
-    {
-        void* p = VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        if (!p) throw std::bad_alloc();
-        return p;
-    }
-    // Kept reserved until the test ends, so that nothing else comes to live there.
-    static void operator delete(void* p, size_t n)
-    {
-        DWORD old;
-        VirtualProtect(p, n, PAGE_NOACCESS, &old);
-        gFreedBlocks.emplace_back(static_cast<char*>(p), n);
-    }
-};
-
-struct TFreedWatch {
-    PVOID handler = AddVectoredExceptionHandler(1, RecordTouchOfFreed);
-    TFreedWatch()
-    {
-        gTouches = 0;
-        gTouchedOffset = -1;
-    }
-    ~TFreedWatch()
-    {
-        RemoveVectoredExceptionHandler(handler);
-        for (const auto& b : gFreedBlocks) VirtualFree(b.first, 0, MEM_RELEASE);
-        gFreedBlocks.clear();
-    }
-};
+// A control whose memory becomes inaccessible when it is freed.
+using TGuardedControl = TGuarded<TCustomControl>;
 
 // The first move past the threshold lands on a target, which frees the
 // source when it is entered: that question comes inside the source window's

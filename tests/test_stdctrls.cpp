@@ -1088,6 +1088,40 @@ TEST(ShowModal, TheDialogStaysAboveAStayOnTopOwner)
     }
 }
 
+// Once the application is told to end, a modal form whose OnClose keeps it
+// open is asked again when a message has come, not over and over: over a
+// second it is asked a few times and the thread stays almost idle. A timer
+// lets it close after that second. Terminate holds for the rest of the
+// process, so the run has a process of its own.
+TEST(ShowModal, DISABLED_KeptOpenAfterTerminate)
+{
+    std::unique_ptr<TForm, TFree> d(new TForm(Application));
+    d->SetBounds(150, 150, 240, 140);
+    const HWND h = d->Handle();
+    int asks = 0;
+    double firstAsk = 0, lastAsk = 0, cpuAtFirst = 0, cpuAtLast = 0;
+    d->OnClose = [&](TObject*, TCloseAction& a) {
+        const double now = NowMs(), cpu = ThreadCpuMs(GetCurrentThread());
+        if (asks++ == 0) {
+            firstAsk = now, cpuAtFirst = cpu;
+            SetTimer(h, 1, 1000, nullptr);
+        }
+        lastAsk = now, cpuAtLast = cpu;
+        a = now - firstAsk >= 950 ? caHide : caNone;
+    };
+    Application->Terminate();
+    EXPECT_EQ(d->ShowModal(), mrCancel);
+    KillTimer(h, 1);
+    EXPECT_GE(lastAsk - firstAsk, 950.0);
+    EXPECT_LE(asks, 20);
+    EXPECT_LT(cpuAtLast - cpuAtFirst, 100.0) << "over " << lastAsk - firstAsk << " ms, asked " << asks << " times";
+}
+
+TEST(ShowModal, KeptOpenAfterTerminateItIsAskedAgainOnlyOnceAMessageCame)
+{
+    EXPECT_EQ(RunTestInChild("ShowModal.DISABLED_KeptOpenAfterTerminate", 60000), 0u);
+}
+
 // ---- tool tips -----------------------------------------------------------------------------
 
 TEST(Hint, TheShortPartComesBeforeTheFirstBar)

@@ -622,22 +622,6 @@ std::vector<DWORD> ThreadIds()
     return ids;
 }
 
-// Processor time (user + kernel) of one thread in milliseconds; a failed
-// read fails the test and reads -1.
-double ThreadCpuMs(HANDLE thread)
-{
-    FILETIME c, e, k, u;
-    if (!GetThreadTimes(thread, &c, &e, &k, &u)) {
-        ADD_FAILURE() << "GetThreadTimes failed: error " << GetLastError();
-        return -1;
-    }
-    auto ms = [](FILETIME f) {
-        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
-               10000.0;
-    };
-    return ms(k) + ms(u);
-}
-
 // A thread that works until its own times read `ms` of processor time,
 // then waits, alive, until it is let go: what it has cost is known without
 // asking another thread.
