@@ -252,11 +252,12 @@ void TDigitBar::AdjustBounds()
     }
     std::string t = PositionToStr(ptsWidest);
     SIZE sz{0, 0};
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetFont()->Handle());
-    GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &sz);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    {
+        TWindowDCOwner screen(nullptr);
+        HGDIOBJ old = SelectObject(screen.DC, GetFont()->Handle());
+        GetTextExtentPoint32A(screen.DC, t.c_str(), static_cast<int>(t.size()), &sz);
+        SelectObject(screen.DC, old);
+    }
     int cx = sz.cx + 2 * (FBevelWidth + FSpacing);
     int cy = sz.cy + 2 * (FBevelWidth + FSpacing) + 2 * FBtnHeight;
     cy = std::max(cy, GetClientHeight());

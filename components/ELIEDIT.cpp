@@ -181,9 +181,8 @@ void TCustomEllipsisEdit::Dispatch(TMessage& Message)
         // The edit paints itself; the button on top of it is ours to paint.
         TCustomMemo::Dispatch(Message);
         if (!FButton) return;
-        HDC dc = GetDC(Handle());
-        PaintControls(dc);
-        ReleaseDC(Handle(), dc);
+        TWindowDCOwner window(Handle());
+        PaintControls(window.DC);
         return;
     }
     case WM_SETCURSOR: WMSetCursor(Message); return;

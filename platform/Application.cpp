@@ -31,11 +31,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
     // Message-only: never shown, never enumerated, but every loop of this
     // thread (modal ones too) dispatches what is sent to it.
     FHandle = CreateWindowExA(0, kHiddenClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
-    std::string exe = ExeName();
-    size_t slash = exe.find_last_of("\\/");
-    Title = exe.substr(slash == std::string::npos ? 0 : slash + 1);
-    size_t dot = Title.find_last_of('.');
-    if (dot != std::string::npos) Title.erase(dot);
+    Title = ExeTitle(ExeName());
 }
 
 TApplication::~TApplication()
@@ -198,6 +194,19 @@ std::string TApplication::ExeName() const
     char buf[MAX_PATH * 2];
     DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
     return std::string(buf, n);
+}
+
+// The folder ends at the last separator character: the file name's own
+// bytes may hold 0x5C (表.exe). '.' is never a second byte.
+std::string ExeTitle(const std::string& exeName)
+{
+    size_t start = 0;
+    for (size_t p = AnsiFindFirstOf(exeName, "\\/"); p != std::string::npos; p = AnsiFindFirstOf(exeName, "\\/", p + 1))
+        start = p + 1;
+    std::string title = exeName.substr(start);
+    size_t dot = title.find_last_of('.');
+    if (dot != std::string::npos) title.erase(dot);
+    return title;
 }
 
 std::string SettingsPath() { return ChangeFileExt(Application->ExeName(), ".ini"); }

@@ -67,5 +67,9 @@ private:
 // The one application object, made on the user-interface thread before main.
 extern TApplication* Application;
 
+// The application's title for an executable's path: the file name without
+// its folder or its extension.
+std::string ExeTitle(const std::string& exeName);
+
 // The program's settings file: the executable's path with the extension ".ini".
 std::string SettingsPath();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "SysUtils.h"
 
@@ -121,13 +122,13 @@ void TMemoryStream::SaveToStream(TStream& s)
 
 void TMemoryStream::LoadFromFile(const std::string& fileName)
 {
-    FILE* f = std::fopen(fileName.c_str(), "rb");
+    // Closed on every path: Write raises when the memory runs out.
+    std::unique_ptr<FILE, decltype(&std::fclose)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
     if (!f) throw EStreamError(Format("ファイル %s を開けません", fileName.c_str()));
     Clear();
     char buf[8192];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) Write(buf, static_cast<int32_t>(n));
-    std::fclose(f);
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) Write(buf, static_cast<int32_t>(n));
     FPosition = 0;
 }
 

@@ -28,24 +28,15 @@ const TControl* HintControlAt(const TWinControl* w, POINT client)
 }  // namespace
 
 // A Shift-JIS trail byte may be '|' (0x7C): the scan steps over whole characters.
-static size_t HintBar(const std::string& hint)
-{
-    for (size_t i = 0; i < hint.size(); ++i) {
-        if (hint[i] == '|') return i;
-        if (IsDBCSLeadByte(static_cast<BYTE>(hint[i])) && i + 1 < hint.size()) ++i;
-    }
-    return std::string::npos;
-}
-
 std::string GetShortHint(const std::string& hint)
 {
-    size_t bar = HintBar(hint);
+    size_t bar = AnsiFindFirstOf(hint, "|");
     return bar == std::string::npos ? hint : hint.substr(0, bar);
 }
 
 std::string GetLongHint(const std::string& hint)
 {
-    size_t bar = HintBar(hint);
+    size_t bar = AnsiFindFirstOf(hint, "|");
     return bar == std::string::npos ? hint : hint.substr(bar + 1);
 }
 

@@ -26,10 +26,11 @@ TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TOpenDialog::Execute()
 {
-    // "a|b|c|d" becomes "a\0b\0c\0d\0\0", the list the system reads.
+    // "a|b|c|d" becomes "a\0b\0c\0d\0\0", the list the system reads. A bar
+    // is a whole character: the second byte of ポ or − is 0x7C too.
     std::string filter = Filter;
-    for (char& c : filter)
-        if (c == '|') c = '\0';
+    for (size_t bar = AnsiFindFirstOf(filter, "|"); bar != std::string::npos; bar = AnsiFindFirstOf(filter, "|", bar + 1))
+        filter[bar] = '\0';
     if (!filter.empty()) filter += '\0';
     filter += '\0';
     // The system wants the extension without its dot.

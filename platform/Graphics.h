@@ -308,6 +308,21 @@ public:
 using TRgnOwner = TGdiObjectOwner<HRGN>;
 using TBitmapOwner = TGdiObjectOwner<HBITMAP>;
 
+// A DC that GetDC gave for a window (the screen's for null), given back on
+// every path.
+class TWindowDCOwner {
+public:
+    explicit TWindowDCOwner(HWND window) : Window(window), DC(GetDC(window)) {}
+    ~TWindowDCOwner()
+    {
+        if (DC) ReleaseDC(Window, DC);
+    }
+    TWindowDCOwner(const TWindowDCOwner&) = delete;
+    TWindowDCOwner& operator=(const TWindowDCOwner&) = delete;
+    const HWND Window;
+    const HDC DC;
+};
+
 // Holder of one picture; this system's pictures are bitmaps. OnChange follows
 // every change of the bitmap. Stored as the bitmap's BMP image.
 class TPicture : public TObject {

@@ -123,11 +123,12 @@ void TLabel::DrawCaption(HDC dc, RECT& r, UINT flags)
 void TLabel::AdjustBounds()
 {
     if (!FAutoSize || InState(csLoading)) return;
-    HDC dc = GetDC(nullptr);
-    if (!dc) return;
     RECT r{0, 0, 0, 0};
-    DrawCaption(dc, r, DT_CALCRECT);
-    ReleaseDC(nullptr, dc);
+    {
+        TWindowDCOwner screen(nullptr);
+        if (!screen.DC) return;
+        DrawCaption(screen.DC, r, DT_CALCRECT);
+    }
     int left = FAlignment == taRightJustify ? FLeft + FWidth - r.right : FLeft;
     SetBounds(left, FTop, r.right, r.bottom);
 }
@@ -220,12 +221,13 @@ void TCustomEdit::SetAutoSize(bool value)
 void TCustomEdit::AdjustHeight()
 {
     if (!FAutoSize || InState(csLoading)) return;
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetFont()->Handle());
     TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    {
+        TWindowDCOwner screen(nullptr);
+        HGDIOBJ old = SelectObject(screen.DC, GetFont()->Handle());
+        GetTextMetricsA(screen.DC, &tm);
+        SelectObject(screen.DC, old);
+    }
     const int frame = FBorderStyle != bsSingle ? 0 : GetCtl3D() ? 4 : 2;
     SetHeight(tm.tmHeight + 4 + frame);
 }
@@ -473,13 +475,12 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) { 
 
 int TCustomGroupBox::CaptionHeight()
 {
-    HDC dc = GetDC(nullptr);
-    if (!dc) return 0;
-    HGDIOBJ old = SelectObject(dc, GetFont()->Handle());
+    TWindowDCOwner screen(nullptr);
+    if (!screen.DC) return 0;
+    HGDIOBJ old = SelectObject(screen.DC, GetFont()->Handle());
     TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    GetTextMetricsA(screen.DC, &tm);
+    SelectObject(screen.DC, old);
     return tm.tmHeight;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 std::string ExceptionMessage(std::exception_ptr e)
@@ -117,6 +118,19 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
         }
     }
     return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
+}
+
+// The second byte of a Shift-JIS character may be '\\' (表, ソ) or '|' (ポ):
+// a byte scan takes it for a separator. IsDBCSLeadByte follows the code page
+// in force, as CharNextA does.
+size_t AnsiFindFirstOf(const std::string& s, const char* chars, size_t from)
+{
+    for (size_t i = from; i < s.size(); ++i) {
+        if (s[i] != '\0' && std::strchr(chars, s[i])) return i;
+        // A lead byte at the very end has no second byte to step over.
+        if (IsDBCSLeadByte(static_cast<BYTE>(s[i])) && i + 1 < s.size()) ++i;
+    }
+    return std::string::npos;
 }
 
 namespace {

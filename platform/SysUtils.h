@@ -38,6 +38,10 @@ std::string ExceptionMessage(std::exception_ptr e);
 // replaced by ext, or ext appended when there is none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
+// The first of the single-byte characters chars in s at or after from (which
+// begins a character), scanned character by character; npos when none.
+size_t AnsiFindFirstOf(const std::string& s, const char* chars, size_t from = 0);
+
 // printf-style formatting into a std::string.
 std::string Format(const char* fmt, ...);
 

@@ -185,4 +185,24 @@ TEST(Thread, PriorityReadsBackWhatWasSet)
     t.WaitFor();
 }
 
+TEST(Application, TitleIsTheExecutablesNameWithoutFolderAndExtension)
+{
+    struct Case {
+        const char* exe;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Kelmo\\Kelmo.exe", "Kelmo"},
+        // The second bytes of 表 (95 5C), ソ (83 5C) and 予 (97 5C) are '\\' as bytes.
+        {"C:\\Kelmo\\表.exe", "表"},
+        {"Z:/home/kz/ソフト.exe", "ソフト"},
+        {"C:\\予定\\予定タイマー.exe", "予定タイマー"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exe);
+        EXPECT_EQ(Hex(ExeTitle(c.exe)), Hex(c.title));
+    }
+    EXPECT_EQ(Application->Title, "test_classes");  // this program's own
+}
+
 }  // namespace

@@ -112,14 +112,6 @@ struct FakeClock {
     TGetLocalTimeFunc saved;
 };
 
-// The whole seconds of the time of day that passed, as the countdown's
-// resume takes them: whole days dropped, a clock set back counted by size.
-int64_t ElapsedSeconds(TDateTime now, TDateTime stop)
-{
-    const int64_t m = MilliSecondsBetween(now, stop);
-    return (m < 0 ? -m : m) % MSecsPerDay / 1000;
-}
-
 // ---- integers and booleans --------------------------------------------------
 
 TEST(IniFile, IntegerAndBooleanEncodings)
@@ -699,7 +691,7 @@ TEST(SysDate, TheClockSeamGivesNowDateAndTime)
     EXPECT_EQ(Time(), EncodeTime(10, 3, 20, 500));
 }
 
-TEST(SysDate, ResumeSecondsAreExact)
+TEST(SysDate, MilliSecondsBetweenNowAndASavedMomentAreExact)
 {
     FormatGuard guard;
     GetFormatSettings();
@@ -707,18 +699,18 @@ TEST(SysDate, ResumeSecondsAreExact)
     auto stored = [](TDateTime t) { return StrToDateTime(DateTimeToStr(t)); };
     struct Row {
         TDateTime stop, now;
-        int64_t elapsed;
+        int64_t ms;
     };
     const Row rows[] = {
-        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 5, 10, 3, 20, 500), 200},
-        {At(2024, 3, 5, 23, 59, 50), At(2024, 3, 6, 0, 0, 10), 20},
-        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 6, 11, 0, 0), 3600},
-        {At(2024, 3, 5, 10, 5, 0), At(2024, 3, 5, 10, 0, 0), 300},  // clock set back
-        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 5, 10, 0, 0, 999), 0},
-        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 5, 10, 0, 1), 1},
-        {At(2024, 12, 31, 23, 59, 59), At(2025, 1, 1, 0, 0, 0), 1},
+        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 5, 10, 3, 20, 500), 200500},
+        {At(2024, 3, 5, 23, 59, 50), At(2024, 3, 6, 0, 0, 10), 20000},
+        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 6, 11, 0, 0), 90000000},
+        {At(2024, 3, 5, 10, 5, 0), At(2024, 3, 5, 10, 0, 0), -300000},  // now before the stop
+        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 5, 10, 0, 0, 999), 999},
+        {At(2024, 3, 5, 10, 0, 0), At(2024, 3, 5, 10, 0, 1), 1000},
+        {At(2024, 12, 31, 23, 59, 59), At(2025, 1, 1, 0, 0, 0), 1000},
     };
-    for (const Row& r : rows) EXPECT_EQ(ElapsedSeconds(r.now, stored(r.stop)), r.elapsed) << DateTimeToStr(r.stop);
+    for (const Row& r : rows) EXPECT_EQ(MilliSecondsBetween(r.now, stored(r.stop)), r.ms) << DateTimeToStr(r.stop);
 
     // Whole seconds apart stay whole seconds apart for times and dates spread
     // over decades, where (now - stop) * 86400 truncated would lose one.
@@ -730,7 +722,7 @@ TEST(SysDate, ResumeSecondsAreExact)
         // As the clock makes it: the day number plus the fraction of the day.
         const TDateTime now =
             static_cast<double>(nowMs / MSecsPerDay) + static_cast<double>(nowMs % MSecsPerDay) / MSecsPerDay;
-        ASSERT_EQ(ElapsedSeconds(now, stored(stop)), gap % SecsPerDay) << DateTimeToStr(stop) << " + " << gap;
+        ASSERT_EQ(MilliSecondsBetween(now, stored(stop)), gap * 1000LL) << DateTimeToStr(stop) << " + " << gap;
         if (static_cast<int64_t>((now - stop) * SecsPerDay) != gap) ++lost;
     }
     EXPECT_GT(lost, 0) << "the sweep should hold cases where plain truncation drifts";

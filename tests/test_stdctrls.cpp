@@ -1301,6 +1301,30 @@ TEST(OpenDialog, HandsItsSettingsToTheSystemAndTakesTheChoiceBack)
     DialogsGetOpenFileName = ::GetOpenFileNameA;
 }
 
+TEST(OpenDialog, AFilterIsCutOnlyAtBarCharacters)
+{
+    DialogsGetOpenFileName = &FakeGetOpenFileName;
+    gChoose = nullptr;
+    struct Case {
+        const char* filter;
+        std::string system;
+    };
+    const Case cases[] = {
+        // The second bytes of ポ (83 7C) and − (81 7C) are bars as bytes.
+        {"レポート|*.txt", std::string("レポート") + '\0' + "*.txt" + '\0' + '\0'},
+        {"音−短い|*.wav|すべて|*.*",
+         std::string("音−短い") + '\0' + "*.wav" + '\0' + "すべて" + '\0' + "*.*" + '\0' + '\0'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        TOpenDialog d(nullptr);
+        d.Filter = c.filter;
+        d.Execute();
+        EXPECT_EQ(Hex(gSeenFilter), Hex(c.system));
+    }
+    DialogsGetOpenFileName = ::GetOpenFileNameA;
+}
+
 // The system dialog of this thread whose caption is title, once it is shown.
 HWND FindDialog(DWORD thread, const char* title)
 {
